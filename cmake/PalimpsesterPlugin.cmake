@@ -47,7 +47,15 @@ if(TARGET juce_lv2_helper)
 endif()
 
 target_sources(Palimpsester PRIVATE
+  source/editor/ControlBar.cpp
+  source/editor/EditorTexts.cpp
+  source/editor/PalimpsesterControls.cpp
+  source/editor/PalimpsesterStageControls.cpp
+  source/editor/PluginEditor.cpp
+  source/editor/PluginEditorCommands.cpp
+  source/editor/RandomPreset.cpp
   source/editor/Style.cpp
+  source/editor/UserGuide.cpp
   source/editor/WebPages.cpp
   source/FactoryPresets.cpp
   source/FactoryPresetTable.cpp
@@ -55,7 +63,8 @@ target_sources(Palimpsester PRIVATE
   source/ParameterRouting.cpp
   source/PluginProcessor.cpp
   source/ProcessorState.cpp
-  source/StateDocument.cpp)
+  source/StateDocument.cpp
+  source/UserEditHistory.cpp)
 
 target_compile_definitions(Palimpsester
   PUBLIC

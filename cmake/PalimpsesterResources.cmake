@@ -52,8 +52,10 @@ function(palimpsester_add_binary_data target)
   target_compile_definitions(${target} INTERFACE JUCE_TARGET_HAS_BINARY_DATA=1)
 endfunction()
 
-# The two typefaces and the editor's five icons, committed under resources/.
+# The two typefaces, the editor's five icons and the user guide, committed
+# under resources/.
 set(gui_resources
+  ${CMAKE_SOURCE_DIR}/resources/guide/UserGuide.html
   ${CMAKE_SOURCE_DIR}/resources/fonts/SourceCodePro-Bold.ttf
   ${CMAKE_SOURCE_DIR}/resources/fonts/CourierPrime-Bold.ttf
   ${CMAKE_SOURCE_DIR}/resources/icons/undo.svg

@@ -72,7 +72,9 @@ ModelTree::ModelTree (juce::AudioProcessor& owner)
 }
 
 ModelTree::ModelTree (juce::AudioProcessor& owner, bool useLv2SafeIds)
-    : juce::AudioProcessorValueTreeState (owner, &undoManager, treeIdentifier, createLayout (useLv2SafeIds)),
+    // The tree records no undo steps itself: UserEditHistory records the
+    // user's gestures into `undoManager`, and preset loads record theirs.
+    : juce::AudioProcessorValueTreeState (owner, nullptr, treeIdentifier, createLayout (useLv2SafeIds)),
       lv2SafeIds (useLv2SafeIds)
 {
 }

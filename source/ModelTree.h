@@ -21,7 +21,7 @@ extern const juce::Identifier treeIdentifier;
 */
 namespace detail
 {
-/** Lets the undo manager be built before the tree that records into it. */
+/** Lets the undo manager be built before the tree whose history it keeps. */
 struct UndoManagerHolder
 {
     juce::UndoManager undoManager;

@@ -152,8 +152,10 @@ void PluginProcessor::callUpdateLabel (ModelTree::ArgType type, int stageIndex)
         updater->updateLabel (labelText (type, stageIndex), (int) type, stageIndex);
 }
 
-void PluginProcessor::userUpdateValue (const juce::String& parameterID, float value)
+void PluginProcessor::userUpdateValue (const juce::String& id, float value)
 {
+    // Controls are attached by the tree's own IDs, which differ under LV2.
+    const auto parameterID = tree.canonicalId (id);
     ModelTree::ArgType type;
     int stage;
     ModelTree::ArgType_index_fromString (parameterID, type, stage);
@@ -175,8 +177,7 @@ void PluginProcessor::userUpdateValue (const juce::String& parameterID, float va
         }
 
         const auto choice = (float) juce::jlimit (0, 1, (int) juce::jlimit (-2.0f, 2.0f, value));
-        parameter->setValue (choice);
-        parameter->sendValueChangedMessageToListeners (choice);
+        setAsGesture (*parameter, choice);
         return;
     }
 

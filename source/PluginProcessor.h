@@ -6,6 +6,7 @@
 
 #include "ModelTree.h"
 #include "PresetFormat.h"
+#include "UserEditHistory.h"
 
 /** The object the host talks to: buses, block processing and bypass, the
     parameter tree and the routing of its changes, and the state document. */
@@ -62,7 +63,8 @@ public:
         registered editor. */
     void callUpdateLabel (ModelTree::ArgType type, int stageIndex);
 
-    /** Message thread: a typed or stepped value, in the parameter's units. */
+    /** Message thread: a typed or stepped value, in the parameter's units,
+        set as one gesture. The ID may be canonical or the tree's own. */
     void userUpdateValue (const juce::String& parameterID, float value) override;
 
     /** Message thread: switches stage `stageIndex` (1 to 3) off, or back on
@@ -84,6 +86,7 @@ public:
 
     //==============================================================================
     ModelTree tree;
+    UserEditHistory userEdits { tree };
     std::atomic<float> savedStageMix[3];
     juce::vorn_gui::FileServerManager fileServerManager;
     juce::vorn_gui::PresetManager presetManager;

@@ -40,6 +40,7 @@ bool PluginProcessor::setFromStateData (const void* data, int sizeInBytes)
     else
     {
         tree.replaceState (restored);
+        tree.undoManager.clearUndoHistory();
     }
 
     stateLoaded = true;

@@ -15,4 +15,6 @@ juce::URL product()         { return page ("/palimpsester"); }
 juce::URL userGuide()       { return page ("/palimpsester/guide"); }
 juce::URL support()         { return page ("/support"); }
 juce::URL presetDownloads() { return page ("/palimpsester/presets"); }
+
+juce::String makerDomain()  { return juce::URL (PALIMPSESTER_WEBSITE).getDomain(); }
 } // namespace web_pages

@@ -11,4 +11,7 @@ juce::URL product();
 juce::URL userGuide();
 juce::URL support();
 juce::URL presetDownloads();
+
+/** The site's host name, as hints name it ("quillmark.example"). */
+juce::String makerDomain();
 } // namespace web_pages

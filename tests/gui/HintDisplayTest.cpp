@@ -37,10 +37,17 @@ struct HintedWindow : juce::Component
         removeFromDesktop();
     }
 
-    juce::String hintAfterMovingTo (juce::Component& target)
+    /** What the bar shows once the mouse is over `target`: waits up to 3 s
+        for `expected` (a loaded machine may delay the hint thread's turns),
+        and returns whatever shows then. */
+    juce::String hintAfterMovingTo (juce::Component& target, const juce::String& expected)
     {
         juce::Desktop::setMousePosition (target.getScreenBounds().getCentre());
         pumpMessages (2 * TipDisplayComponent::pollMilliseconds + 100);
+
+        for (int waited = 0; waited < 3000 && tips->suite.label.getText() != expected; waited += 50)
+            pumpMessages (50);
+
         return tips->suite.label.getText();
     }
 
@@ -60,16 +67,16 @@ TEST (HintDisplay, FollowsTheMouseAndStaysQuietWhileOff)
         GTEST_SKIP() << "needs a display (the test run provides one with Xvfb)";
 
     HintedWindow window;
-    EXPECT_EQ (window.hintAfterMovingTo (window.slider.label), "Hint of the slider");
-    EXPECT_EQ (window.hintAfterMovingTo (window.slider.slider), "Hint of the slider");
-    EXPECT_EQ (window.hintAfterMovingTo (window), TipDisplayComponent::defaultHelpText); // the parent
-    EXPECT_EQ (window.hintAfterMovingTo (window.tips->suite.button), TipDisplayComponent::defaultHelpText);
+    EXPECT_EQ (window.hintAfterMovingTo (window.slider.label, "Hint of the slider"), "Hint of the slider");
+    EXPECT_EQ (window.hintAfterMovingTo (window.slider.slider, "Hint of the slider"), "Hint of the slider");
+    EXPECT_EQ (window.hintAfterMovingTo (window, TipDisplayComponent::defaultHelpText), TipDisplayComponent::defaultHelpText); // the parent
+    EXPECT_EQ (window.hintAfterMovingTo (window.tips->suite.button, TipDisplayComponent::defaultHelpText), TipDisplayComponent::defaultHelpText);
 
     window.tips->suite.button.setToggleState (false, juce::sendNotificationSync);
-    EXPECT_EQ (window.hintAfterMovingTo (window.slider.label), TipDisplayComponent::hintsOffText);
+    EXPECT_EQ (window.hintAfterMovingTo (window.slider.label, TipDisplayComponent::hintsOffText), TipDisplayComponent::hintsOffText);
 
     window.tips->suite.button.setToggleState (true, juce::sendNotificationSync);
-    EXPECT_EQ (window.hintAfterMovingTo (window.slider.label), "Hint of the slider");
+    EXPECT_EQ (window.hintAfterMovingTo (window.slider.label, "Hint of the slider"), "Hint of the slider");
 }
 
 TEST (HintDisplay, ItsOwnerGoesAtOnceWhileItsThreadWaitsForTheMessageThread)

@@ -59,7 +59,12 @@ public:
     File dataFolder;
     File presetsFolder;
 
-    std::atomic<bool> replyProcessed { false };
+    /** The online notices, as the editor reads them: whether the maker's
+        reply has been processed, and the notice it carried, if any. This
+        build asks no server, so there is never a notice and the reply
+        counts as processed from the start; the editor's notice thread then
+        ends after its first look. */
+    std::atomic<bool> replyProcessed { true };
     Notification notification;
 
 private:

@@ -10,6 +10,12 @@ HyperlinkLabel::HyperlinkLabel (const String& linkText, const URL& address, cons
     setJustificationType (placement);
 }
 
+void HyperlinkLabel::clicked()
+{
+    if (beforeOpening == nullptr || beforeOpening())
+        HyperlinkButton::clicked();
+}
+
 //==============================================================================
 NotificationLabel::NotificationLabel (LookAndFeel& lf)
     : HyperlinkLabel ({}, URL(), lf.mainFont, lf.counterBackgroundColour, Justification::topLeft)

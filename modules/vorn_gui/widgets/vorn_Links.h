@@ -8,6 +8,18 @@ class HyperlinkLabel : public HyperlinkButton
 {
 public:
     HyperlinkLabel (const String& linkText, const URL& address, const Font& linkFont, Colour colour, Justification placement);
+
+    /** Runs when the link is followed, before the address opens; the
+        address opens only if it returns true. Lets a link point at a file
+        that is written when it is first needed. */
+    std::function<bool()> beforeOpening;
+
+protected:
+    void clicked() override;
+
+private:
+    // Declared only so that the overload above hides nothing.
+    void clicked (const ModifierKeys&) override { clicked(); }
 };
 
 /** The line for an online notice: empty and hidden until its owner gives it

@@ -1,0 +1,95 @@
+#include "UserEditHistory.h"
+
+#include <cmath>
+#include <limits>
+
+/** One gesture's change of one parameter. Performing it the first time
+    changes nothing (the gesture already did); undo and redo set the value
+    as a gesture of their own, so that the host records them as edits. */
+class UserEditHistory::ParameterEdit : public juce::UndoableAction
+{
+public:
+    ParameterEdit (juce::AudioProcessorParameter& p, float before, float after)
+        : parameter (p), valueBefore (before), valueAfter (after)
+    {
+    }
+
+    bool perform() override { return apply (valueAfter); }
+    bool undo() override { return apply (valueBefore); }
+    int getSizeInUnits() override { return 1; }
+
+private:
+    bool apply (float value)
+    {
+        if (parameter.getValue() != value)
+        {
+            parameter.beginChangeGesture();
+            parameter.setValueNotifyingHost (value);
+            parameter.endChangeGesture();
+        }
+
+        return true;
+    }
+
+    juce::AudioProcessorParameter& parameter;
+    const float valueBefore, valueAfter;
+};
+
+UserEditHistory::UserEditHistory (ModelTree& t)
+    : tree (t),
+      parameters (t.processor.getParameters()),
+      valueAtGestureStart ((size_t) parameters.size(), std::numeric_limits<float>::quiet_NaN())
+{
+    for (auto* parameter : parameters)
+        parameter->addListener (this);
+}
+
+UserEditHistory::~UserEditHistory()
+{
+    for (auto* parameter : parameters)
+        parameter->removeListener (this);
+}
+
+void UserEditHistory::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr || ! messageManager->isThisTheMessageThread()
+        || tree.undoManager.isPerformingUndoRedo()
+        || ! juce::isPositiveAndBelow (parameterIndex, parameters.size()))
+        return;
+
+    auto* parameter = parameters.getUnchecked (parameterIndex);
+    auto& start = valueAtGestureStart[(size_t) parameterIndex];
+
+    if (gestureIsStarting)
+    {
+        start = parameter->getValue();
+        return;
+    }
+
+    if (std::isnan (start))
+        return;
+
+    const auto before = std::exchange (start, std::numeric_limits<float>::quiet_NaN());
+    const auto after = parameter->getValue();
+
+    if (before == after)
+        return;
+
+    tree.undoManager.beginNewTransaction();
+    tree.undoManager.perform (new ParameterEdit (*parameter, before, after));
+    tree.undoManager.beginNewTransaction();
+}
+
+bool UserEditHistory::undo()
+{
+    tree.copyState();
+    return tree.undoManager.undo();
+}
+
+bool UserEditHistory::redo()
+{
+    tree.copyState();
+    return tree.undoManager.redo();
+}

@@ -1,0 +1,44 @@
+#include "PalimpsesterStageControls.h"
+
+using namespace juce::vorn_gui;
+
+namespace
+{
+const juce::Array<int> stageKinds { LabeledSuiteGrid::indicatorLight, LabeledSuiteGrid::horizontalSlider,
+                                    LabeledSuiteGrid::horizontalSlider, LabeledSuiteGrid::horizontalSlider };
+} // namespace
+
+PalimpsesterStageControls::PalimpsesterStageControls (LookAndFeel& lf)
+    : outlineColour (lf.counterBackgroundColour),
+      grid (lf, stageKinds, 4, 1, lf.secondaryColour)
+{
+    addAndMakeVisible (grid);
+
+    // State 2: a stage muted by its light shows a dimmed primary colour.
+    const auto alpha = juce::jmin (255, juce::roundToInt (lf.primaryColour.getAlpha() * 0.6));
+    light().colours.add (lf.primaryColour.withAlpha ((juce::uint8) alpha));
+}
+
+PalimpsesterStageControls::~PalimpsesterStageControls() = default;
+
+IndicatorLightSuite& PalimpsesterStageControls::lightSuite() const
+{
+    return *grid.lightSuites.getUnchecked (0);
+}
+
+SliderSuite& PalimpsesterStageControls::sliderSuite (int index) const
+{
+    return *grid.horizontalSliderSuites.getUnchecked (index - 1);
+}
+
+void PalimpsesterStageControls::paint (juce::Graphics& g)
+{
+    // Only an outline: the editor's background shows through the panel.
+    g.setColour (outlineColour);
+    g.drawRoundedRectangle (getLocalBounds().toFloat(), 20.0f, 3.0f);
+}
+
+void PalimpsesterStageControls::resized()
+{
+    grid.setBounds (10, 10, juce::jmax (0, getWidth() - 20), juce::jmax (0, getHeight() - 20));
+}

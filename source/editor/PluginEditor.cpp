@@ -1,0 +1,146 @@
+#include "PluginEditor.h"
+#include "EditorTexts.h"
+#include "PixelRect.h"
+#include "UserGuide.h"
+#include "WebPages.h"
+
+PluginEditor::PluginEditor (PluginProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      juce::Thread ("PalimpsesterEditorThread"),
+      processor (p),
+      controls (lookAndFeel),
+      titleLabels (lookAndFeel, makerName, web_pages::makerHome(), productSubtitle, web_pages::product()),
+      notificationLabel (lookAndFeel),
+      controlBar (lookAndFeel, p.presetManager, web_pages::presetDownloads(), this),
+      tipDisplay (lookAndFeel),
+      linkRow (lookAndFeel, { "User Guide", "Get Support" }, { user_guide::address (p.fileServerManager.dataFolder), web_pages::support() })
+{
+    titleLabels.title.setHelpText (helpText_companyLabel);
+    titleLabels.subtitle.setHelpText (helpText_productLabel);
+    addAndMakeVisible (titleLabels);
+    addAndMakeVisible (notificationLabel);
+
+    controlBar.presetComponent.setHelpText (helpText_presetsDropdown);
+    controlBar.presetScroller.leftButton.setHelpText (helpText_scrollLeftButton);
+    controlBar.presetScroller.rightButton.setHelpText (helpText_scrollRightButton);
+    controlBar.undoButton.setHelpText (helpText_undoButton);
+    controlBar.redoButton.setHelpText (helpText_redoButton);
+    controlBar.reloadButton.setHelpText (helpText_reloadButton);
+    controlBar.newButton.setHelpText (helpText_newButton);
+    controlBar.randomPresetButton.setHelpText (helpText_randomPresetButton);
+    addAndMakeVisible (controlBar);
+
+    wireSuite (controls.modeSuite, "Mode", 1.0f, helpText_mode);
+    wireSuite (controls.toneSuite, "Tone", 1.0f, helpText_toneSlider);
+
+    for (int s = 1; s <= PalimpsesterControls::numStages; ++s)
+        wireStage (s);
+
+    addAndMakeVisible (controls);
+    addAndMakeVisible (tipDisplay);
+    addAndMakeVisible (linkRow);
+    linkRow.links[0]->setHelpText (helpText_userGuideLabel);
+    linkRow.links[1]->setHelpText (helpText_helpPageLabel);
+
+    // The guide ships inside the plug-in and is written out when first
+    // opened, so that it reads offline and matches this version.
+    linkRow.links[0]->beforeOpening = [&folder = p.fileServerManager.dataFolder]
+    { return user_guide::writeInto (folder); };
+
+    addKeyListener (this);
+
+    processor.labelUpdater = this;
+    pushEveryLabel();
+
+    setSize (editorWidth, editorHeight);
+    startThread (juce::Thread::Priority::low);
+}
+
+PluginEditor::~PluginEditor()
+{
+    // Detach first, so that no label push reaches a half-destroyed editor;
+    // another editor may already have taken the place.
+    juce::vorn_gui::LabelUpdater* self = this;
+    processor.labelUpdater.compare_exchange_strong (self, nullptr);
+
+    stopThread (1000);
+    tipDisplay.stopThread (1000);
+    removeKeyListener (this);
+}
+
+void PluginEditor::wireSuite (juce::vorn_gui::LabeledSuite& suite, const juce::String& canonicalId, float increment,
+                              const juce::String& hint)
+{
+    // Attachments find parameters by the tree's own IDs (LV2-safe under LV2).
+    auto id = processor.tree.liveId (canonicalId);
+    suite.setAttachment (processor.tree, id, processor, increment);
+    suite.addKeyListener (this);
+    suite.setComponentHelpText (hint);
+    suite.addToSuiteMap (suiteMap);
+}
+
+void PluginEditor::wireStage (int s)
+{
+    auto& stage = controls.stage (s);
+    stage.lightSuite().setLabelText ("Stage " + juce::String (s));
+    stage.lightSuite().setComponentHelpText (stageHint (helpText_stageIndicator, s));
+    stage.light().addListener (this);
+
+    wireSuite (stage.sliderSuite (1), ModelTree::ArgType_toString (ModelTree::NSegs, s), 1.0f, stageHint (helpText_N, s));
+    wireSuite (stage.sliderSuite (2), ModelTree::ArgType_toString (ModelTree::SegSize, s), 0.2f, stageHint (helpText_S, s));
+    wireSuite (stage.sliderSuite (3), ModelTree::ArgType_toString (ModelTree::SegMix, s), 1.0f, stageHint (helpText_stageMix, s));
+}
+
+void PluginEditor::pushEveryLabel()
+{
+    processor.callUpdateLabel (ModelTree::Mode, -1);
+
+    for (int s = 1; s <= PalimpsesterControls::numStages; ++s)
+        for (auto type : { ModelTree::NSegs, ModelTree::SegSize, ModelTree::SegMix, ModelTree::Tone })
+            processor.callUpdateLabel (type, s);
+}
+
+void PluginEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (lookAndFeel.backgroundColour);
+}
+
+void PluginEditor::resized()
+{
+    const auto width = (float) getWidth();
+    auto y = 0.0f, remaining = (float) getHeight();
+
+    // Everything but the controls sits in the rightmost 540 pixels.
+    const auto columnWidth = juce::jmin (width, 540.0f);
+    const auto columnX = width - columnWidth;
+
+    const auto advance = [&] (float height)
+    {
+        const auto taken = juce::jmin (remaining, height);
+        const auto top = y;
+        y += taken;
+        remaining -= taken;
+        return std::pair { top, taken };
+    };
+
+    const auto [titleY, titleHeight] = advance (lookAndFeel.titleFont.getHeight());
+    titleLabels.setBounds (pixelRect (columnX, titleY, columnWidth, titleHeight));
+
+    const auto [noticeY, noticeHeight] = advance (lookAndFeel.mainFont.getHeight());
+    notificationLabel.setBounds (pixelRect (columnX, noticeY, columnWidth, noticeHeight));
+
+    // The bar sits at the bottom of a 28-pixel band.
+    const auto [bandY, bandHeight] = advance (28);
+    const auto barHeight = juce::jmin (bandHeight, 22.0f);
+    controlBar.setBounds (pixelRect (columnX, bandY + bandHeight - barHeight, columnWidth, barHeight));
+
+    const auto [controlsY, controlsHeight] = advance (416);
+    controls.setBounds (pixelRect (0, controlsY, width, controlsHeight));
+
+    advance (6);
+
+    const auto [tipY, tipHeight] = advance (22);
+    tipDisplay.setBounds (pixelRect (columnX, tipY, columnWidth, tipHeight));
+
+    linkRow.setBounds (pixelRect (columnX, y, juce::jmin (columnWidth, 530.0f), juce::jmin (remaining, 22.0f)));
+}

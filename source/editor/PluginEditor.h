@@ -1,0 +1,77 @@
+#pragma once
+
+#include "../PluginProcessor.h"
+#include "ControlBar.h"
+#include "PalimpsesterControls.h"
+#include "Style.h"
+
+/** The plug-in's window, 550 x 550: title and notice line, the control bar,
+    the three stage panels with the mode and tone strip, the hint line and
+    two links. Owns every component it shows and one thread that looks for
+    an online notice; holds only references into the processor, which
+    outlives it. Message thread, except `run`. */
+class PluginEditor : public juce::AudioProcessorEditor,
+                     public juce::Button::Listener,
+                     public juce::vorn_gui::LabelUpdater,
+                     public juce::KeyListener,
+                     public juce::Thread
+{
+public:
+    explicit PluginEditor (PluginProcessor&);
+
+    /** Detaches from the processor, stops both background threads, then
+        lets the members go, every component before the look and feel. */
+    ~PluginEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The five icon buttons and the three stage lights. */
+    void buttonClicked (juce::Button*) override;
+
+    /** A label text pushed by the processor; a mix text also sets the
+        stage's light. */
+    void updateLabel (const juce::String& text, int argType, int stageIndex) override;
+
+    /** The four shortcuts, and the arrow keys on a focused suite. Anything
+        else is left to the host. */
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+    using juce::Component::keyPressed;
+
+    /** Shows the selector's choice, then waits for the notices client's
+        reply and shows its notice, if any. */
+    void run() override;
+
+    /** Selects a random preset other than the current one. */
+    void selectRandomPreset();
+
+    /** Sets a stage light, keeping its former state as the pending one. */
+    void setLightState (int stageIndex, int state);
+
+    static constexpr int editorWidth = 550, editorHeight = 550;
+    static constexpr int noticePollMilliseconds = 2000;
+
+    PluginProcessor& processor;
+    PalimpsesterLookAndFeel lookAndFeel;
+    PalimpsesterControls controls;
+    juce::vorn_gui::TitleLabels titleLabels;
+    juce::vorn_gui::NotificationLabel notificationLabel;
+    ControlBar controlBar;
+    juce::vorn_gui::TipDisplayComponent tipDisplay;
+    juce::vorn_gui::HyperlinkLabelRow linkRow;
+    juce::vorn_gui::LabeledSuite::ComponentSuiteMap suiteMap;
+
+private:
+    void wireSuite (juce::vorn_gui::LabeledSuite& suite, const juce::String& canonicalId, float increment,
+                    const juce::String& hint);
+    void wireStage (int stageIndex);
+    void pushEveryLabel();
+    void saveShortcut();
+    bool stepFocusedSuite (int direction);
+
+    /** Under the message-thread lock: shows the notice; false when the
+        lock could not be had. */
+    bool showNotice();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
+};

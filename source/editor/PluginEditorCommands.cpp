@@ -1,0 +1,231 @@
+// What the editor's buttons, keys, label pushes and thread do.
+#include "EditorTexts.h"
+#include "PluginEditor.h"
+#include "RandomPreset.h"
+
+using juce::vorn_gui::PresetComponent;
+
+void PluginEditor::buttonClicked (juce::Button* button)
+{
+    auto& bar = controlBar;
+
+    if (button == &bar.newButton)
+        bar.presetComponent.setSelectedId (PresetComponent::newPreset, juce::sendNotificationAsync);
+    else if (button == &bar.undoButton)
+        processor.userEdits.undo();
+    else if (button == &bar.redoButton)
+        processor.userEdits.redo();
+    else if (button == &bar.reloadButton)
+    {
+        int id;
+        {
+            const juce::ScopedLock hold (processor.presetManager.lock);
+            id = processor.presetManager.selectedId;
+        }
+
+        // Only a preset is reloaded, never a command.
+        if (id >= PresetComponent::firstPresetId)
+            bar.presetComponent.setSelectedId (id, juce::sendNotificationAsync);
+    }
+    else if (button == &bar.randomPresetButton)
+        selectRandomPreset();
+    else
+    {
+        for (int s = 1; s <= PalimpsesterControls::numStages; ++s)
+        {
+            if (! controls.stage (s).lightSuite().isThis (button))
+                continue;
+
+            // The mix change pushes the stage's label at once, which sets the
+            // light from the new mix; a stage muted here shows it dimmed.
+            if (processor.togglePalimpsesterStageMix (s))
+                setLightState (s, PalimpsesterStageControls::lightMuted);
+
+            break;
+        }
+    }
+}
+
+void PluginEditor::selectRandomPreset()
+{
+    const auto id = random_preset::pick (processor.presetManager);
+
+    if (id >= PresetComponent::firstPresetId)
+        controlBar.presetComponent.setSelectedId (id, juce::sendNotificationAsync);
+}
+
+void PluginEditor::setLightState (int stageIndex, int state)
+{
+    auto& light = controls.stage (stageIndex).light();
+    light.pendingState = light.currentState.load();
+    light.currentState = state;
+    light.repaint();
+}
+
+bool PluginEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key == undoKeyPress)
+        controlBar.undoButton.triggerClick();
+    else if (key == redoKeyPress)
+        controlBar.redoButton.triggerClick();
+    else if (key == saveKeyPress)
+        saveShortcut();
+    else if (key == resetKeyPress)
+        controlBar.newButton.triggerClick();
+    else
+    {
+        const auto code = key.getKeyCode();
+        const auto modifiers = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
+                             | juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier;
+
+        // Arrows with a modifier belong to the host.
+        if (key.getModifiers().testFlags (modifiers))
+            return false;
+
+        if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+            return stepFocusedSuite (1);
+
+        if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+            return stepFocusedSuite (-1);
+
+        return false;
+    }
+
+    return true;
+}
+
+bool PluginEditor::stepFocusedSuite (int direction)
+{
+    const auto found = suiteMap.find (juce::Component::getCurrentlyFocusedComponent());
+
+    if (found == suiteMap.end())
+        return false;
+
+    if (found->second->getIncrement() != 0.0f)
+        found->second->incValue (direction);
+
+    return true;
+}
+
+void PluginEditor::saveShortcut()
+{
+    auto& library = processor.presetManager;
+    juce::File file;
+
+    {
+        const juce::ScopedLock hold (library.lock);
+
+        if (library.currentUserPreset != nullptr)
+            file = library.currentUserPreset->file;
+    }
+
+    // Overwrites the loaded user preset quietly; with none, or when that
+    // fails, the selector's own save ends in the save-as dialog.
+    if (file != juce::File() && library.loader->savePresetState (file))
+        return;
+
+    controlBar.presetComponent.triggerSave();
+}
+
+void PluginEditor::updateLabel (const juce::String& text, int argType, int stageIndex)
+{
+    const auto perStage = argType >= ModelTree::NSegs && argType <= ModelTree::SegMix;
+
+    if (perStage && ! juce::isPositiveAndNotGreaterThan (stageIndex, PalimpsesterControls::numStages))
+        return;
+
+    switch (argType)
+    {
+        case ModelTree::NSegs:
+        case ModelTree::SegSize:
+            controls.stage (stageIndex).sliderSuite (argType + 1).setLabelText (text);
+            break;
+
+        case ModelTree::SegMix:
+        {
+            controls.stage (stageIndex).sliderSuite (3).setLabelText (text);
+            const auto* mix = processor.tree.parameter (ModelTree::ArgType_toString (ModelTree::SegMix, stageIndex));
+            const auto silent = mix != nullptr && mix->getValue() == 0.0f;
+            setLightState (stageIndex, silent ? PalimpsesterStageControls::lightOff : PalimpsesterStageControls::lightOn);
+            break;
+        }
+
+        case ModelTree::Tone:
+            controls.toneSuite.label.setText (text, juce::dontSendNotification);
+            break;
+
+        case ModelTree::Mode:
+            controls.modeSuite.label.setText (text, juce::dontSendNotification);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void PluginEditor::run()
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const juce::MessageManagerLock lock (this);
+
+        if (lock.lockWasGained())
+        {
+            controlBar.presetComponent.resetChoice();
+            break;
+        }
+
+        if (threadShouldExit())
+            return;
+    }
+
+    for (;;)
+    {
+        auto& notices = processor.fileServerManager;
+
+        if (notices.replyProcessed)
+        {
+            if (! notices.notification.present)
+                return;
+
+            if (showNotice())
+                return;
+        }
+
+        // The next look comes 2 s after this one; a stop ends the wait
+        // within 200 ms at most.
+        const auto nextLook = juce::Time::getMillisecondCounter() + (juce::uint32) noticePollMilliseconds;
+
+        for (auto now = juce::Time::getMillisecondCounter(); now < nextLook; now = juce::Time::getMillisecondCounter())
+        {
+            if (threadShouldExit())
+                return;
+
+            wait (juce::jmin (200, (int) (nextLook - now)));
+        }
+
+        if (threadShouldExit())
+            return;
+    }
+}
+
+bool PluginEditor::showNotice()
+{
+    const juce::MessageManagerLock lock (this);
+
+    if (! lock.lockWasGained() || threadShouldExit())
+        return false;
+
+    const auto& notice = processor.fileServerManager.notification;
+    notificationLabel.setLinkIfSafe (juce::URL (notice.link));
+
+    if (notice.text != notificationLabel.getButtonText())
+    {
+        notificationLabel.setButtonText (notice.text);
+        notificationLabel.repaint();
+    }
+
+    notificationLabel.setHelpText (notice.hint);
+    notificationLabel.setVisible (true);
+    return true;
+}

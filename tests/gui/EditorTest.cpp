@@ -1,0 +1,433 @@
+// The editor in a real window (under Xvfb in the test run): its layout, its
+// hints, its keys, the label pushes and stage lights, reload and random,
+// undo by gesture, and the notice line.
+#include "../support/MessagePump.h"
+#include "../support/ProcessorProbes.h"
+#include <QuietX11.h>
+#include <editor/EditorTexts.h>
+#include <editor/PluginEditor.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+using juce::Rectangle;
+using LightState = PalimpsesterStageControls::LightState;
+
+const bool x11ErrorsQuiet = (quietX11Errors(), true);
+
+/** A processor with its editor on the desktop, as a host shows it. */
+class Editor : public testing::Test
+{
+protected:
+    Editor() { open(); }
+    ~Editor() override { close(); }
+
+    void open()
+    {
+        editor.reset (dynamic_cast<PluginEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpMessages (100);
+    }
+
+    void close()
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+        editor.reset();
+    }
+
+    PalimpsesterStageControls& stage (int s) { return editor->controls.stage (s); }
+
+    int factoryId (const juce::String& name)
+    {
+        for (const auto& [id, preset] : processor.presetManager.factoryPresets)
+            if (preset.name == name)
+                return id;
+        return -1;
+    }
+
+    /** Presses the slider at a fraction of its width, drags a little and
+        lets go: one gesture, as a user makes it. */
+    static void dragSlider (juce::Slider& slider, float fromFraction, float toFraction)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto at = [&] (float fraction) { return juce::Point<float> (fraction * (float) slider.getWidth(), slider.getHeight() / 2.0f); };
+        const auto down = at (fromFraction);
+        const auto now = juce::Time::getCurrentTime();
+        const auto event = [&] (juce::Point<float> position, juce::ModifierKeys mods, bool dragged)
+        {
+            return juce::MouseEvent (source, position, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider, now, down, now, 1, dragged);
+        };
+
+        const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+        slider.mouseDown (event (down, left, false));
+        slider.mouseDrag (event (at ((fromFraction + toFraction) / 2), left, true));
+        slider.mouseDrag (event (at (toFraction), left, true));
+        slider.mouseUp (event (at (toFraction), {}, true));
+    }
+
+    PluginProcessor processor;
+    std::unique_ptr<PluginEditor> editor;
+};
+
+TEST_F (Editor, TheWindowIsLaidOutAsDesigned)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Component* component;
+        Rectangle<int> bounds;
+    };
+
+    auto& bar = editor->controlBar;
+    auto& controls = editor->controls;
+    const Case cases[] = {
+        { "title", &editor->titleLabels, { 10, 0, 540, 34 } },
+        { "notice", &editor->notificationLabel, { 10, 34, 540, 19 } },
+        { "control bar", &bar, { 10, 59, 540, 22 } },
+        { "controls", &controls, { 0, 81, 550, 416 } },
+        { "hints", &editor->tipDisplay, { 10, 503, 540, 22 } },
+        { "links", &editor->linkRow, { 10, 525, 530, 22 } },
+        { "stage 1", &stage (1), { 10, 10, 530, 116 } },
+        { "stage 2", &stage (2), { 10, 136, 530, 116 } },
+        { "stage 3", &stage (3), { 10, 262, 530, 116 } },
+        { "mode toggle", &controls.modeSuite.button, { 20, 388, 18, 18 } },
+        { "mode label", &controls.modeSuite.label, { 38, 388, 152, 18 } },
+        { "tone slider", &controls.toneSuite.slider, { 190, 389, 186, 16 } },
+        { "tone label", &controls.toneSuite.label, { 376, 388, 164, 18 } },
+        { "stage grid", &stage (2).grid, { 10, 10, 510, 96 } },
+        { "undo", &bar.undoButton, { 0, 0, 22, 22 } },
+        { "redo", &bar.redoButton, { 22, 0, 22, 22 } },
+        { "presets", &bar.presetComponent, { 52, 0, 250, 22 } },
+        { "scroller", &bar.presetScroller, { 310, 0, 36, 22 } },
+        { "reload", &bar.reloadButton, { 354, 0, 22, 22 } },
+        { "new", &bar.newButton, { 384, 0, 22, 22 } },
+        { "random", &bar.randomPresetButton, { 414, 0, 22, 22 } },
+    };
+
+    EXPECT_EQ (editor->getBounds().withZeroOrigin(), Rectangle<int> (0, 0, 550, 550));
+    EXPECT_FALSE (editor->isResizable());
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.component->getBounds(), c.bounds) << c.name;
+
+    // The children back to front, and three empty rows at the foot.
+    const std::vector<juce::Component*> order { &editor->titleLabels, &editor->notificationLabel, &bar,
+                                                &controls, &editor->tipDisplay, &editor->linkRow };
+    EXPECT_EQ (std::vector<juce::Component*> (editor->getChildren().begin(), editor->getChildren().end()), order);
+    EXPECT_EQ (editor->linkRow.getBottom(), 547);
+}
+
+TEST_F (Editor, ANarrowWindowUsesItsWholeWidthAndCapsTheLinkRow)
+{
+    editor->setSize (500, 550);
+    EXPECT_EQ (editor->titleLabels.getBounds(), Rectangle<int> (0, 0, 500, 34));
+    EXPECT_EQ (editor->controlBar.getBounds(), Rectangle<int> (0, 59, 500, 22));
+    EXPECT_EQ (editor->controls.getBounds(), Rectangle<int> (0, 81, 500, 416));
+    EXPECT_EQ (editor->linkRow.getBounds(), Rectangle<int> (0, 525, 500, 22));
+
+    // Short of room, the pieces below get what is left, never a negative size.
+    editor->setSize (550, 100);
+    EXPECT_EQ (editor->controls.getBounds(), Rectangle<int> (0, 81, 550, 19));
+    EXPECT_EQ (editor->tipDisplay.getHeight(), 0);
+    EXPECT_EQ (editor->linkRow.getHeight(), 0);
+}
+
+TEST_F (Editor, EveryControlCarriesItsHintAndTheTitleShowsTheVersion)
+{
+    auto& bar = editor->controlBar;
+    const std::pair<juce::Component*, juce::String> cases[] = {
+        { &editor->titleLabels.title, "Go to quillmark.example" },
+        { &editor->titleLabels.subtitle, "Go to Palimpsester main page." },
+        { &bar.presetComponent, "Save (ctrl+s) and load presets." },
+        { &bar.newButton, "Reset to default (ctrl+r)." },
+        { &bar.undoButton, "Undo action (ctrl+z)." },
+        { &bar.redoButton, "Redo action (ctrl+shift+z)." },
+        { &bar.presetScroller.leftButton, "Previous preset." },
+        { &bar.randomPresetButton, "Random preset." },
+        { &stage (2).light(), "Indicates if stage 2 is active." },
+        { &stage (3).sliderSuite (1).slider, "Number of segments for stage 3" },
+        { &stage (3).sliderSuite (1).label, "Number of segments for stage 3" },
+        { &stage (1).sliderSuite (2).slider, "Segment length for stage 1" },
+        { &stage (2).sliderSuite (3).slider, "Relative mix for stage 2" },
+        { &editor->controls.modeSuite.button, "How stages are ordered." },
+        { &editor->controls.toneSuite.slider, "Affects high frequency response of wet signal." },
+        { editor->linkRow.links[0], "Go to user guide page." },
+        { editor->linkRow.links[1], "Go to support page." },
+    };
+
+    for (const auto& [component, hint] : cases)
+        EXPECT_EQ (component->getHelpText(), hint) << component->getName();
+
+    EXPECT_EQ (editor->titleLabels.title.getButtonText(), "Quillmark");
+    EXPECT_EQ (editor->titleLabels.subtitle.getButtonText(), "Palimpsester v1.1.3");
+    EXPECT_EQ (productSubtitle, "Palimpsester_v1-1-3");
+    EXPECT_EQ (stage (3).lightSuite().label.getText(), "Stage 3");
+
+    // The notice line is there from the start, visible and empty.
+    EXPECT_TRUE (editor->notificationLabel.isVisible());
+    EXPECT_TRUE (editor->notificationLabel.getButtonText().isEmpty());
+}
+
+TEST_F (Editor, KeysAreHandledOrLeftToTheHost)
+{
+    auto& segments = stage (2).sliderSuite (1).slider;
+    auto& length = stage (2).sliderSuite (2).slider;
+    auto& mix = stage (1).sliderSuite (3).slider;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+
+    struct Case
+    {
+        const char* name;
+        juce::Component* focus;
+        juce::KeyPress key;
+        bool consumed;
+        const char* parameter;
+        float change;
+    };
+
+    const Case cases[] = {
+        { "up on segments", &segments, juce::KeyPress (juce::KeyPress::upKey), true, "2- N Segs", 1.0f },
+        { "right on length", &length, juce::KeyPress (juce::KeyPress::rightKey), true, "2- Seg Size", 0.2f },
+        { "left on length", &length, juce::KeyPress (juce::KeyPress::leftKey), true, "2- Seg Size", -0.2f },
+        { "down on mix", &mix, juce::KeyPress (juce::KeyPress::downKey), true, "1- Seg Mix", -1.0f },
+        { "shift+up on length", &length, juce::KeyPress (juce::KeyPress::upKey, shift, 0), false, "2- Seg Size", 0.0f },
+        { "ctrl+left on mix", &mix, juce::KeyPress (juce::KeyPress::leftKey, ctrl, 0), false, "1- Seg Mix", 0.0f },
+        { "up on no suite", &editor->tipDisplay.suite.button, juce::KeyPress (juce::KeyPress::upKey), false, "2- N Segs", 0.0f },
+        { "space", &segments, juce::KeyPress (juce::KeyPress::spaceKey, {}, ' '), false, "2- N Segs", 0.0f },
+        { "a letter", &segments, juce::KeyPress ('a', {}, 'a'), false, "2- N Segs", 0.0f },
+        { "ctrl+q", &segments, juce::KeyPress ('q', ctrl, 0), false, "2- N Segs", 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.focus->grabKeyboardFocus();
+        ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), c.focus) << c.name;
+        const auto before = plainValue (processor, c.parameter);
+        EXPECT_EQ (editor->keyPressed (c.key, c.focus), c.consumed) << c.name;
+        EXPECT_NEAR (plainValue (processor, c.parameter) - before, c.change, 1e-3) << c.name;
+    }
+
+    // Any arrow flips the mode toggle.
+    editor->controls.modeSuite.button.grabKeyboardFocus();
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::downKey), editor.get()));
+    EXPECT_EQ (plainValue (processor, "Mode"), 1.0f);
+}
+
+TEST_F (Editor, ShortcutsActLikeTheirButtonsOneMessageLater)
+{
+    auto& tone = editor->controls.toneSuite.slider;
+    const auto start = plainValue (processor, "Tone");
+    dragSlider (tone, 0.2f, 0.3f);
+    const auto edited = plainValue (processor, "Tone");
+    ASSERT_NE (edited, start);
+
+    EXPECT_TRUE (editor->keyPressed (undoKeyPress, editor.get()));
+    EXPECT_EQ (plainValue (processor, "Tone"), edited); // the click is a message
+    pumpMessages (50);
+    EXPECT_EQ (plainValue (processor, "Tone"), start);
+
+    EXPECT_TRUE (editor->keyPressed (redoKeyPress, editor.get()));
+    pumpMessages (50);
+    EXPECT_EQ (plainValue (processor, "Tone"), edited);
+
+    // Reset selects "New": the defaults come back.
+    EXPECT_TRUE (editor->keyPressed (resetKeyPress, editor.get()));
+    pumpMessages (50);
+    EXPECT_EQ (plainValue (processor, "Tone"), 75.0f);
+    EXPECT_EQ (editor->controlBar.presetComponent.getText().trim(), "New");
+}
+
+TEST_F (Editor, TheSaveShortcutOverwritesTheLoadedUserPresetOrAsksForAFile)
+{
+    const auto file = processor.presetManager.userRoot->folder.getChildFile ("mine.pl11");
+    ASSERT_TRUE (file.create());
+    ASSERT_TRUE (processor.savePresetState (file));
+    processor.presetManager.userRoot->scan (0);
+    const auto id = processor.presetManager.getPreset (file)->id;
+    editor->controlBar.presetComponent.createSubMenu(); // as the menu does when it opens
+    editor->controlBar.presetComponent.setSelectedId (id, juce::sendNotificationSync);
+    ASSERT_NE (processor.presetManager.currentUserPreset, nullptr);
+    ASSERT_EQ (processor.presetManager.currentUserPreset->file, file);
+
+    setPlain (processor, "Tone", 12);
+    EXPECT_TRUE (editor->keyPressed (saveKeyPress, editor.get()));
+    EXPECT_FALSE (editor->controlBar.presetComponent.isDialogOpen());
+    PluginProcessor check;
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    ASSERT_TRUE (check.loadPresetState (bytes));
+    EXPECT_NEAR (plainValue (check, "Tone"), 12.0f, 1e-3);
+
+    // The file is gone: the shortcut ends in the save-as dialog.
+    ASSERT_TRUE (file.deleteFile());
+    EXPECT_TRUE (editor->keyPressed (saveKeyPress, editor.get()));
+    EXPECT_TRUE (editor->controlBar.presetComponent.isDialogOpen());
+    EXPECT_FALSE (file.exists());
+    file.getParentDirectory().deleteRecursively();
+}
+
+TEST_F (Editor, LabelPushesReachTheirLabelsAndMixesSetTheLights)
+{
+    auto& tone = editor->controls.toneSuite.label;
+    auto& mode = editor->controls.modeSuite.label;
+    const auto modeText = mode.getText();
+
+    // At construction every label holds its text; stage 1 sounds, 2 and 3 not.
+    EXPECT_TRUE (stage (2).sliderSuite (2).label.getText().startsWith ("Segment Size: "));
+    EXPECT_EQ (stage (1).light().currentState.load(), LightState::lightOn);
+    EXPECT_EQ (stage (2).light().currentState.load(), LightState::lightOff);
+
+    editor->updateLabel ("Tone: x", ModelTree::Tone, 7);
+    EXPECT_EQ (tone.getText(), "Tone: x");
+    EXPECT_EQ (mode.getText(), modeText);
+
+    for (const int ignored : { 5, 6, -1 })
+        editor->updateLabel ("ignored", ignored, 1);
+    editor->updateLabel ("ignored", ModelTree::NSegs, 4);
+    EXPECT_EQ (tone.getText(), "Tone: x");
+    EXPECT_NE (stage (1).sliderSuite (1).label.getText(), "ignored");
+
+    // Muted by its light: dimmed; again: the mix comes back, lit.
+    auto& light = stage (1).light();
+    light.triggerClick();
+    pumpMessages (30);
+    EXPECT_EQ (plainValue (processor, "1- Seg Mix"), 0.0f);
+    EXPECT_EQ (light.currentState.load(), LightState::lightMuted);
+    EXPECT_EQ (light.colours[LightState::lightMuted], primaryColour.withAlpha ((juce::uint8) 153));
+    light.triggerClick();
+    pumpMessages (30);
+    EXPECT_EQ (plainValue (processor, "1- Seg Mix"), 100.0f);
+    EXPECT_EQ (light.currentState.load(), LightState::lightOn);
+    EXPECT_EQ (light.pendingState.load(), LightState::lightMuted);
+
+    // Dragged to 0 (the slider's left end): off.
+    dragSlider (stage (1).sliderSuite (3).slider, 0.5f, -0.5f);
+    EXPECT_EQ (plainValue (processor, "1- Seg Mix"), 0.0f);
+    EXPECT_EQ (light.currentState.load(), LightState::lightOff);
+}
+
+TEST_F (Editor, ReloadAndRandomSelectPresetsButNeverACommand)
+{
+    auto& bar = editor->controlBar;
+    setPlain (processor, "Tone", 5);
+    bar.reloadButton.triggerClick(); // "New" is no preset: nothing to reload
+    pumpMessages (30);
+    EXPECT_EQ (plainValue (processor, "Tone"), 5.0f);
+
+    const auto funboi = factoryId ("Funboi");
+    bar.presetComponent.setSelectedId (funboi, juce::sendNotificationSync);
+    const auto loaded = plainValue (processor, "Tone");
+    setPlain (processor, "Tone", loaded == 5.0f ? 6.0f : 5.0f);
+    bar.reloadButton.triggerClick();
+    pumpMessages (30);
+    EXPECT_EQ (plainValue (processor, "Tone"), loaded);
+    EXPECT_EQ (bar.presetComponent.getText(), "Funboi ");
+
+    std::set<int> picked;
+    for (int i = 0; i < 60; ++i)
+    {
+        const auto before = processor.presetManager.selectedId;
+        bar.randomPresetButton.triggerClick();
+        pumpMessages (10);
+        const auto after = processor.presetManager.selectedId;
+        EXPECT_NE (after, before);
+        EXPECT_TRUE (processor.presetManager.factoryPresets.count (after) == 1);
+        picked.insert (after);
+    }
+    EXPECT_GT (picked.size(), 20u);
+}
+
+TEST_F (Editor, EachSliderGestureIsOneUndoStepAndAutomationIsNotRecorded)
+{
+    auto& slider = stage (2).sliderSuite (2).slider;
+    std::vector<float> values { plainValue (processor, "2- Seg Size") };
+
+    for (const auto target : { 0.2f, 0.5f, 0.8f })
+    {
+        dragSlider (slider, target - 0.05f, target);
+        values.push_back (plainValue (processor, "2- Seg Size"));
+        setPlain (processor, "Tone", 10.0f * target); // the host automates meanwhile
+        pumpMessages (20);                            // the tree's timer stores values
+    }
+
+    ASSERT_EQ (std::set<float> (values.begin(), values.end()).size(), 4u);
+
+    for (int step = 3; step > 0; --step)
+    {
+        ASSERT_TRUE (processor.userEdits.undo()) << step;
+        EXPECT_EQ (plainValue (processor, "2- Seg Size"), values[(size_t) step - 1]) << step;
+        EXPECT_EQ (plainValue (processor, "Tone"), 8.0f) << step;
+    }
+
+    EXPECT_FALSE (processor.userEdits.undo());
+    ASSERT_TRUE (processor.userEdits.redo());
+    EXPECT_EQ (plainValue (processor, "2- Seg Size"), values[1]);
+
+    // Typed values and arrow steps are steps of their own too.
+    stage (2).sliderSuite (1).label.setText ("Segments: 40", juce::sendNotificationSync);
+    EXPECT_EQ (plainValue (processor, "2- N Segs"), 40.0f);
+    stage (2).sliderSuite (1).incValue (1);
+    EXPECT_EQ (plainValue (processor, "2- N Segs"), 41.0f);
+    ASSERT_TRUE (processor.userEdits.undo());
+    EXPECT_EQ (plainValue (processor, "2- N Segs"), 40.0f);
+    ASSERT_TRUE (processor.userEdits.undo());
+    EXPECT_EQ (plainValue (processor, "2- N Segs"), 31.0f);
+}
+
+/** The notices client of a build that asks a server: a reply with a notice,
+    whose link is shown only when it is an https address. */
+TEST (EditorNotice, TheThreadShowsANoticeOnceAndEndsWithoutOne)
+{
+    struct Case
+    {
+        bool present;
+        const char* link;
+        const char* shownLink;
+    };
+
+    const Case cases[] = {
+        { false, "", "" },
+        { true, "https://quillmark.example/news", "https://quillmark.example/news" },
+        { true, "javascript:alert(1)", "" },
+        { true, "file:///etc/passwd", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        PluginProcessor processor;
+        processor.fileServerManager.notification = { c.present, c.link, "Ten new presets", "Open the news page." };
+        std::unique_ptr<PluginEditor> editor (dynamic_cast<PluginEditor*> (processor.createEditorIfNeeded()));
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        for (int i = 0; i < 300 && editor->isThreadRunning(); ++i)
+            pumpMessages (10);
+
+        EXPECT_FALSE (editor->isThreadRunning()) << c.link;
+        const auto& notice = editor->notificationLabel;
+        EXPECT_EQ (notice.getButtonText(), c.present ? "Ten new presets" : "") << c.link;
+        EXPECT_EQ (notice.getHelpText(), c.present ? "Open the news page." : "") << c.link;
+        EXPECT_EQ (notice.getURL().toString (true), c.shownLink) << c.link;
+        EXPECT_TRUE (notice.isVisible());
+        editor->removeFromDesktop();
+    }
+}
+
+TEST (EditorNotice, WithoutAReplyTheThreadKeepsPollingUntilTheWindowCloses)
+{
+    PluginProcessor processor;
+    processor.fileServerManager.replyProcessed = false;
+    std::unique_ptr<PluginEditor> editor (dynamic_cast<PluginEditor*> (processor.createEditorIfNeeded()));
+    pumpMessages (300);
+    EXPECT_TRUE (editor->isThreadRunning());
+
+    const auto start = juce::Time::getMillisecondCounter();
+    editor.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 500u); // a stop ends the wait at once
+    EXPECT_EQ (processor.labelUpdater.load(), nullptr);
+}
+} // namespace
