@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs the processing benchmarks (Release).
+# Builds and runs the benchmarks (Release): audio processing, then opening
+# the editor (in a window system on a virtual display). Arguments go to the
+# processing benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-scripts/build.sh palimpsester_bench
+scripts/build.sh palimpsester_bench palimpsester_editor_bench
 
 build_dir=${PALIMPSESTER_BUILD_DIR:-build}
 "$build_dir/bench/palimpsester_bench" "$@"
+xvfb-run -a "$build_dir/bench/palimpsester_editor_bench"

@@ -1,13 +1,18 @@
 // The built VST3 and LV2 bundles, loaded through JUCE's own hosting classes:
 // what a host sees of parameters, layouts, latency, audio and state.
 #include "../support/AudioThreadProbe.h"
+#include "../support/MessagePump.h"
 #include <HostKit.h>
+#include <QuietX11.h>
 #include <gtest/gtest.h>
 
 #include <thread>
 
 namespace
 {
+// The editor tests open windows (under Xvfb in the test run).
+const bool x11ErrorsQuiet = (quietX11Errors(), true);
+
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 
@@ -239,6 +244,33 @@ TEST_P (HostedPlugin, AutomationUnderConcurrentEditsNeitherAllocatesNorSleeps)
     EXPECT_EQ (blocks.load(), 400);
     EXPECT_EQ (allocations.load(), frameworkAllocationsPerBlock * blocks.load());
     EXPECT_EQ (sleeps.load(), 0);
+}
+
+TEST_P (HostedPlugin, ShowsItsOwnEditorAtItsFixedSize)
+{
+    ASSERT_TRUE (plugin->hasEditor());
+
+    for (int opening = 0; opening < 3; ++opening)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpMessages (200);
+
+        // The plug-in's own window, not a generic parameter list.
+        EXPECT_EQ (editor->getWidth(), 550);
+        EXPECT_EQ (editor->getHeight(), 550);
+        editor->removeFromDesktop();
+        editor.reset();
+        pumpMessages (50);
+    }
+
+    // The plug-in still processes after its editor has gone.
+    juce::AudioBuffer<float> input (2, blockSize);
+    input.clear();
+    const auto output = hostkit::render (*plugin, input, sampleRate, blockSize);
+    EXPECT_EQ (output.getNumSamples(), blockSize);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);
