@@ -21,19 +21,34 @@ juce::Font embeddedFont (const char* resourceName, float height)
 }
 } // namespace
 
+namespace
+{
+/** The fonts, built when first asked for and released when the framework
+    shuts down (when the host unloads the plug-in, for one), before its font
+    engine goes: they are deleted at shutdown in the reverse order of
+    creation, after the typeface cache they use was made. */
+struct StyleFontsHolder : juce::DeletedAtShutdown
+{
+    StyleFontsHolder()
+    {
+        const auto title = embeddedFont ("CourierPrimeBold_ttf", 34.0f);
+        fonts = { embeddedFont ("SourceCodeProBold_ttf", 19.0f), title, title.withHeight (28.0f) };
+    }
+
+    ~StyleFontsHolder() override { clearSingletonInstance(); }
+
+    StyleFonts fonts;
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (StyleFontsHolder)
+};
+
+JUCE_IMPLEMENT_SINGLETON (StyleFontsHolder)
+} // namespace
+
 const StyleFonts& styleFonts()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-
-    // Kept for the life of the process: typefaces must not be released
-    // after the framework has shut its font engine down.
-    static const auto* fonts = []
-    {
-        const auto title = embeddedFont ("CourierPrimeBold_ttf", 34.0f);
-        return new StyleFonts { embeddedFont ("SourceCodeProBold_ttf", 19.0f), title, title.withHeight (28.0f) };
-    }();
-
-    return *fonts;
+    return StyleFontsHolder::getInstance()->fonts;
 }
 
 // The constants are named like the look and feel's members, which would

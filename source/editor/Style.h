@@ -17,8 +17,9 @@ struct StyleFonts
 };
 
 /** Message thread. The fonts are built the first time they are asked for,
-    once per process, so that loading the plug-in (a host's scan, a session
-    without the editor open) reads no font at all. A typeface whose resource
+    and kept until the framework shuts down (when the host unloads the
+    plug-in), so that loading the plug-in (a host's scan, a session without
+    the editor open) reads no font at all, and later editors none again. A typeface whose resource
     is missing falls back to the default monospaced font. */
 const StyleFonts& styleFonts();
 

@@ -405,9 +405,8 @@ struct ChoiceArg_v2
     /** The current choice's name; empty for an index outside the list. */
     const std::string& currentName() const noexcept
     {
-        static const std::string none;
         const auto i = index.load();
-        return isPositiveAndBelow (i, numChoices) ? choices[(size_t) i] : none;
+        return isPositiveAndBelow (i, numChoices) ? choices[(size_t) i] : noName;
     }
 
     std::atomic<int> index;
@@ -415,6 +414,12 @@ struct ChoiceArg_v2
     int numChoices;
     std::string name = "Value";
     std::string postfix;
+
+private:
+    // A member, not a function-local static: the first use of such a static
+    // registers its destructor, which allocates, and may come on the audio
+    // thread.
+    const std::string noName;
 };
 
 } // namespace juce::vorn_dsp
