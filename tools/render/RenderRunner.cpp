@@ -1,0 +1,125 @@
+#include "RenderRunner.h"
+#include "AudioFiles.h"
+#include "Rendering.h"
+
+#include <chrono>
+#include <iomanip>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace
+{
+juce::String decibels (float level)
+{
+    return level > 0 ? juce::String (juce::Decibels::gainToDecibels (level, -200.0f), 1) + " dBFS" : "-inf dBFS";
+}
+
+struct SharedProgress
+{
+    std::atomic<juce::int64> samplesDone { 0 };
+    std::atomic<int> filesDone { 0 }, failures { 0 };
+    std::atomic<size_t> nextJob { 0 };
+    std::mutex output;
+};
+
+/** Renders one file; the summary line, or the reason it failed. */
+bool renderOne (const RenderJob& job, const juce::MemoryBlock& state, const RenderOptions& options,
+                SharedProgress& shared, juce::String& line)
+{
+    audio_files::Audio input;
+    juce::String error;
+
+    if (! audio_files::read (job.input, input, error))
+    {
+        line = job.input.getFullPathName() + ": " + error;
+        return false;
+    }
+
+    auto instance = rendering::makeInstance (state, input.samples.getNumChannels(), input.sampleRate, options.blockSize);
+
+    if (instance == nullptr)
+    {
+        line = job.input.getFullPathName() + ": the plug-in refused this file's layout or settings";
+        return false;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto output = rendering::run (*instance, input.samples, options.blockSize, options.keepLatency, &shared.samplesDone);
+    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    instance.reset();
+
+    const auto subtype = audio_files::outputSubtype (job.output, input.subtype, options.bits);
+
+    if (! audio_files::write (job.output, output, input.sampleRate, subtype, error))
+    {
+        line = job.output.getFullPathName() + ": " + error;
+        return false;
+    }
+
+    const auto duration = input.samples.getNumSamples() / input.sampleRate;
+    const auto in = rendering::measure (input.samples), out = rendering::measure (output);
+    line = job.input.getFileName() + " -> " + job.output.getFullPathName() + ": " + juce::String (duration, 2) + " s, in peak "
+         + decibels (in.peak) + " rms " + decibels (in.rms) + ", out peak " + decibels (out.peak) + " rms "
+         + decibels (out.rms) + ", " + juce::String (juce::roundToInt (seconds > 0 ? duration / seconds : 0.0)) + "x real time";
+    return true;
+}
+
+void drawProgress (std::ostream& to, double fraction, int filesDone, size_t files)
+{
+    constexpr int width = 30;
+    const auto filled = juce::jlimit (0, width, (int) (fraction * width));
+    to << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), '.') << "] "
+       << std::setw (3) << (int) (fraction * 100) << "%  " << filesDone << "/" << files << " files" << std::flush;
+}
+} // namespace
+
+int runRenderJobs (const std::vector<RenderJob>& jobs, const juce::MemoryBlock& state, const RenderOptions& options,
+                   bool showProgress, std::ostream& report, std::ostream& problems)
+{
+    SharedProgress shared;
+
+    // The progress bar counts input frames; the headers tell the lengths.
+    juce::int64 totalFrames = 0;
+    for (const auto& job : jobs)
+        totalFrames += audio_files::lengthInFrames (job.input);
+
+    const auto threads = (size_t) juce::jlimit (1, (int) jobs.size(),
+                                                options.jobs > 0 ? options.jobs : (int) std::thread::hardware_concurrency());
+    std::vector<std::thread> workers;
+
+    for (size_t t = 0; t < threads; ++t)
+    {
+        workers.emplace_back ([&]
+        {
+            for (auto next = shared.nextJob++; next < jobs.size(); next = shared.nextJob++)
+            {
+                juce::String line;
+                const auto rendered = renderOne (jobs[next], state, options, shared, line);
+
+                const std::lock_guard<std::mutex> hold (shared.output);
+                if (showProgress)
+                    problems << "\r\033[K";
+                (rendered ? report : problems) << line << std::endl;
+                shared.failures += rendered ? 0 : 1;
+                ++shared.filesDone;
+            }
+        });
+    }
+
+    while (showProgress && shared.filesDone < (int) jobs.size())
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        const std::lock_guard<std::mutex> hold (shared.output);
+        const auto fraction = juce::jlimit (0.0, 1.0, (double) shared.samplesDone / (double) juce::jmax ((juce::int64) 1, totalFrames));
+        drawProgress (problems, shared.filesDone == (int) jobs.size() ? 1.0 : fraction, shared.filesDone, jobs.size());
+    }
+
+    for (auto& worker : workers)
+        worker.join();
+
+    if (showProgress)
+        problems << "\r\033[K" << std::flush;
+
+    return shared.failures;
+}

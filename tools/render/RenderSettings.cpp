@@ -1,0 +1,243 @@
+#include "RenderSettings.h"
+
+namespace render_settings
+{
+namespace
+{
+using juce::vorn_gui::PresetManager;
+
+/** A user preset whose title or file name matches, below the presets folder. */
+juce::File userPresetNamed (PluginProcessor& processor, const juce::String& name)
+{
+    auto& library = processor.presetManager;
+    const juce::ScopedLock hold (library.lock);
+
+    if (library.userRoot != nullptr)
+        library.userRoot->scan (0);
+
+    for (const auto& [id, preset] : library.userPresets)
+        if (preset.file.existsAsFile()
+            && (preset.title.equalsIgnoreCase (name) || preset.file.getFileNameWithoutExtension().equalsIgnoreCase (name)))
+            return preset.file;
+
+    return {};
+}
+
+bool loadPresetBytes (PluginProcessor& processor, juce::MemoryBlock bytes, const juce::String& what, juce::String& error)
+{
+    if (processor.loadPresetState (bytes))
+        return true;
+
+    error = what + " is damaged or not a Palimpsester preset";
+    return false;
+}
+
+bool applyPreset (PluginProcessor& processor, const juce::String& name, juce::String& error)
+{
+    juce::MemoryBlock bytes;
+    {
+        const juce::ScopedLock hold (processor.presetManager.lock);
+        for (const auto& [id, preset] : processor.presetManager.factoryPresets)
+            if (preset.name.equalsIgnoreCase (name))
+                bytes = preset.data;
+    }
+
+    if (! bytes.isEmpty())
+        return loadPresetBytes (processor, bytes, "factory preset \"" + name + "\"", error);
+
+    const auto file = userPresetNamed (processor, name);
+
+    if (file == juce::File())
+    {
+        error = "no factory or user preset named \"" + name + "\" (see --list-presets)";
+        return false;
+    }
+
+    if (! file.loadFileAsData (bytes))
+    {
+        error = "cannot read " + file.getFullPathName();
+        return false;
+    }
+
+    return loadPresetBytes (processor, bytes, file.getFullPathName(), error);
+}
+
+bool readFile (const juce::File& file, juce::MemoryBlock& bytes, juce::String& error)
+{
+    // Far above any preset or state document; keeps a wrong argument (a
+    // recording, a disk image) from being read whole.
+    constexpr juce::int64 largest = 1 << 20;
+
+    if (! file.existsAsFile())
+        error = "no such file: " + file.getFullPathName();
+    else if (file.getSize() > largest)
+        error = file.getFullPathName() + " is too large to be a preset or a state";
+    else if (! file.loadFileAsData (bytes))
+        error = "cannot read " + file.getFullPathName();
+
+    return error.isEmpty();
+}
+
+juce::RangedAudioParameter* parameterNamed (PluginProcessor& processor, const juce::String& key)
+{
+    for (const auto& id : ModelTree::canonicalIds())
+    {
+        auto* parameter = processor.tree.parameter (id);
+
+        if (parameter != nullptr && (id.equalsIgnoreCase (key) || parameter->getName (64).equalsIgnoreCase (key)))
+            return parameter;
+    }
+
+    return nullptr;
+}
+
+/** The plain value a text gives a parameter; NaN when it gives none. */
+float plainValueOf (juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
+    {
+        const auto index = choice->choices.indexOf (text, true);
+        if (index >= 0)
+            return (float) index;
+    }
+
+    const auto trimmed = text.trim().toStdString();
+    char* end = nullptr;
+    const auto value = std::strtod (trimmed.c_str(), &end);
+
+    if (trimmed.empty() || end != trimmed.c_str() + trimmed.size() || ! std::isfinite (value))
+        return std::numeric_limits<float>::quiet_NaN();
+
+    return (float) value;
+}
+
+juce::String rangeText (const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+
+    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+        return choice->choices.joinIntoString (" or ") + " (0 to " + juce::String (choice->choices.size() - 1) + ")";
+
+    return juce::String (range.start, 0) + " to " + juce::String (range.end, 0);
+}
+} // namespace
+
+bool applyOverride (PluginProcessor& processor, const juce::String& assignment, juce::String& error)
+{
+    const auto key = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+    const auto text = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
+    auto* parameter = assignment.containsChar ('=') ? parameterNamed (processor, key) : nullptr;
+
+    if (! assignment.containsChar ('='))
+    {
+        error = "--set \"" + assignment + "\": write it as ID=VALUE";
+        return false;
+    }
+
+    if (parameter == nullptr)
+    {
+        error = "--set: no parameter \"" + key + "\" (see --list-parameters)";
+        return false;
+    }
+
+    const auto value = plainValueOf (*parameter, text);
+    const auto& range = parameter->getNormalisableRange();
+
+    if (! (value >= range.start && value <= range.end))
+    {
+        error = "--set: " + key + " takes " + rangeText (*parameter) + ", not \"" + text + "\"";
+        return false;
+    }
+
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    return true;
+}
+
+bool apply (PluginProcessor& processor, const RenderOptions& options, juce::String& error)
+{
+    juce::MemoryBlock bytes;
+
+    if (options.presetName.isNotEmpty() && ! applyPreset (processor, options.presetName, error))
+        return false;
+
+    if (options.presetFile != juce::File()
+        && ! (readFile (options.presetFile, bytes, error)
+              && loadPresetBytes (processor, bytes, options.presetFile.getFullPathName(), error)))
+        return false;
+
+    if (options.stateFile != juce::File())
+    {
+        if (! readFile (options.stateFile, bytes, error))
+            return false;
+
+        if (! processor.setFromStateData (bytes.getData(), (int) bytes.getSize()))
+        {
+            error = options.stateFile.getFullPathName() + " is damaged or not a Palimpsester state";
+            return false;
+        }
+    }
+
+    for (const auto& assignment : options.overrides)
+        if (! applyOverride (processor, assignment, error))
+            return false;
+
+    return true;
+}
+
+juce::String presetList (PluginProcessor& processor)
+{
+    juce::String text ("Factory presets (by category):\n");
+    // Categories are named by their whole path ("Guitar//Dirty").
+    std::function<void (const PresetManager::FactoryPresetCategory&)> listCategory;
+    listCategory = [&] (const PresetManager::FactoryPresetCategory& category)
+    {
+        for (const auto* preset : category.presets)
+            text << "  " << category.name.replace ("//", "/") << "/" << preset->name << "\n";
+        for (const auto* sub : category.subCategories)
+            listCategory (*sub);
+    };
+
+    auto& library = processor.presetManager;
+    const juce::ScopedLock hold (library.lock);
+
+    if (library.factoryRoot != nullptr)
+        for (const auto* top : library.factoryRoot->subCategories)
+            listCategory (*top);
+
+    const auto folder = library.userRoot != nullptr ? library.userRoot->folder : juce::File();
+    text << "User presets (" << folder.getFullPathName() << "):\n";
+
+    if (library.userRoot != nullptr)
+        library.userRoot->scan (0);
+
+    int users = 0;
+    for (const auto& [file, preset] : library.userPresetFiles)
+        if (file.existsAsFile())
+        {
+            text << "  " << preset->title << "  (" << file.getRelativePathFrom (folder) << ")\n";
+            ++users;
+        }
+
+    if (users == 0)
+        text << "  (none)\n";
+
+    return text;
+}
+
+juce::String parameterList (PluginProcessor& processor)
+{
+    juce::String text ("ID            range                         default\n");
+
+    for (const auto& id : ModelTree::canonicalIds())
+    {
+        auto* parameter = processor.tree.parameter (id);
+        const auto defaultPlain = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        const auto defaultText = parameter->getText (parameter->getDefaultValue(), 32);
+        text << id.paddedRight (' ', 14) << rangeText (*parameter).paddedRight (' ', 30)
+             << (dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr ? defaultText : juce::String (defaultPlain, 2))
+             << "\n";
+    }
+
+    return text;
+}
+} // namespace render_settings
