@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The sanitizer and fuzzing runs, each in a build folder of its own:
 #   build-asan  clang with AddressSanitizer and UndefinedBehaviorSanitizer:
-#               the unit, host and LV2 tests, and the fuzz targets, each
-#               fuzzed for a bounded time from its committed seed corpus
+#               the unit, GUI, host, LV2 and renderer tests, and the fuzz
+#               targets, each fuzzed for a bounded time from its committed
+#               seed corpus
 #   build-tsan  ThreadSanitizer: the concurrency tests
 # Only what each run needs is built. Usage: scripts/sanitize.sh [seconds per fuzz target]
 set -euo pipefail
@@ -36,7 +37,7 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 configure build-asan -DPALIMPSESTER_SANITIZER=address -DPALIMPSESTER_FUZZERS=ON
 cmake --build build-asan --parallel "$jobs" --target \
   palimpsester_unit_tests palimpsester_host_tests palimpsester_concurrency_tests palimpsester_lv2_announcement_check \
-  palimpsester_gui_tests palimpsester-gallery \
+  palimpsester_gui_tests palimpsester-gallery palimpsester_render_tests palimpsester-render \
   palimpsester_fuzz_StateDocument palimpsester_fuzz_PresetFile palimpsester_fuzz_FactoryTable
 ctest --test-dir build-asan --output-on-failure
 
