@@ -1,21 +1,40 @@
-// CPU cost of block processing, stereo, 512-sample blocks.
+// CPU cost of block processing, stereo, through `processBlock` as a host
+// drives it (the internal 64-sample blocks and their FIFO included), for
+// host buffers of 32, 64, 512 and 2048 samples at 44.1 and 48 kHz.
 //   realtime_x         seconds of audio processed per second of CPU time
 //   cpu_ms_per_audio_s milliseconds of CPU time per second of audio
-// With PALIMPSESTER_BENCH_FOUR_LANES set, the eight-lane (AVX2) kernels are
-// not used, as on a processor without AVX2.
+//   mean_block_us      mean wall time of one processBlock call
+//   worst_block_us     the longest single call: a host's deadline is per
+//                      block, so a spike matters even when the mean is low
+// Settings: the defaults, the worst case in series and in parallel (three
+// stages at 120 %, 91 segments of 1 µs), and one factory preset of each
+// category. With PALIMPSESTER_BENCH_FOUR_LANES set, the eight-lane (AVX2)
+// kernels are not used, as on a processor without AVX2.
 #include <PluginProcessor.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace
 {
-constexpr int blockSize = 512;
-
 struct Setting
 {
+    const char* name;
+    const char* preset;  // a factory preset, or null
+    bool worstCase;
     bool parallel;
-    float segmentMicros;
-    float segmentCount;
-    float mix; // negative: the defaults (stage 1 at 100 %, the others silent)
+};
+
+const Setting settings[] = {
+    { "defaults", nullptr, false, false },
+    { "worstSeries", nullptr, true, false },
+    { "worstParallel", nullptr, true, true },
+    { "bass:Lol as if", "Lol as if", false, false },
+    { "drums:Overdriven", "Overdriven", false, false },
+    { "guitar:Funboi", "Funboi", false, false },
+    { "oneStage:Twinkle", "Twinkle", false, false },
+    { "series:Quite maximal", "Quite maximal", false, false },
+    { "parallel:Black saint", "Black saint", false, false },
 };
 
 void set (PluginProcessor& processor, const juce::String& id, float plain)
@@ -24,27 +43,42 @@ void set (PluginProcessor& processor, const juce::String& id, float plain)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
-void processAudio (benchmark::State& state, Setting setting)
+void apply (PluginProcessor& processor, const Setting& setting)
+{
+    if (setting.preset != nullptr)
+    {
+        juce::MemoryBlock bytes;
+        for (const auto& [id, preset] : processor.presetManager.factoryPresets)
+            if (preset.name == setting.preset)
+                bytes = preset.data;
+
+        if (! processor.loadPresetState (bytes))
+            std::abort(); // a benchmark of the wrong setting would mislead
+    }
+
+    if (setting.worstCase)
+    {
+        set (processor, "Mode", setting.parallel ? 1.0f : 0.0f);
+
+        for (int stage = 1; stage <= 3; ++stage)
+        {
+            set (processor, ModelTree::ArgType_toString (ModelTree::SegSize, stage), 1);
+            set (processor, ModelTree::ArgType_toString (ModelTree::NSegs, stage), 91);
+            set (processor, ModelTree::ArgType_toString (ModelTree::SegMix, stage), 120);
+        }
+    }
+}
+
+void processAudio (benchmark::State& state, const Setting& setting)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
    #if VORN_DSP_AVX2
     juce::vorn_dsp::avx2::allowed() = std::getenv ("PALIMPSESTER_BENCH_FOUR_LANES") == nullptr;
    #endif
     const auto sampleRate = (double) state.range (0);
+    const auto blockSize = (int) state.range (1);
     PluginProcessor processor;
-
-    if (setting.mix >= 0)
-    {
-        set (processor, "Mode", setting.parallel ? 1.0f : 0.0f);
-
-        for (int stage = 1; stage <= 3; ++stage)
-        {
-            set (processor, ModelTree::ArgType_toString (ModelTree::SegSize, stage), setting.segmentMicros);
-            set (processor, ModelTree::ArgType_toString (ModelTree::NSegs, stage), setting.segmentCount);
-            set (processor, ModelTree::ArgType_toString (ModelTree::SegMix, stage), setting.mix);
-        }
-    }
-
+    apply (processor, setting);
     processor.prepareToPlay (sampleRate, blockSize);
 
     // One second of noise, played in a loop: copying a block in is what a
@@ -58,6 +92,7 @@ void processAudio (benchmark::State& state, Setting setting)
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     int position = 0;
+    double worst = 0, total = 0;
 
     for (auto _ : state)
     {
@@ -68,7 +103,11 @@ void processAudio (benchmark::State& state, Setting setting)
             buffer.copyFrom (c, 0, noise, c, position, blockSize);
 
         position += blockSize;
+        const auto start = std::chrono::steady_clock::now();
         processor.processBlock (buffer, midi);
+        const auto took = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
+        worst = std::max (worst, took);
+        total += took;
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
@@ -76,16 +115,24 @@ void processAudio (benchmark::State& state, Setting setting)
     state.counters["realtime_x"] = benchmark::Counter (blockSeconds, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["cpu_ms_per_audio_s"] = benchmark::Counter (blockSeconds * 0.001,
                                                                benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["mean_block_us"] = total / (double) std::max<benchmark::IterationCount> (1, state.iterations());
+    state.counters["worst_block_us"] = worst;
 }
 
-void defaults (benchmark::State& state)        { processAudio (state, { false, 11, 31, -1 }); }
-void worstSeries (benchmark::State& state)     { processAudio (state, { false, 1, 91, 120 }); }
-void worstParallel (benchmark::State& state)   { processAudio (state, { true, 1, 91, 120 }); }
-} // namespace
+[[maybe_unused]] const bool registered = []
+{
+    for (const auto& setting : settings)
+    {
+        auto* benchmark = benchmark::RegisterBenchmark (setting.name, [&setting] (benchmark::State& state) { processAudio (state, setting); });
+        benchmark->ArgNames ({ "rate", "buffer" })->Unit (benchmark::kMicrosecond);
 
-BENCHMARK (defaults)->Arg (44100)->Arg (48000)->Unit (benchmark::kMicrosecond);
-BENCHMARK (worstSeries)->Arg (44100)->Arg (48000)->Unit (benchmark::kMicrosecond);
-BENCHMARK (worstParallel)->Arg (44100)->Arg (48000)->Unit (benchmark::kMicrosecond);
+        for (const auto rate : { 44100, 48000 })
+            for (const auto buffer : { 32, 64, 512, 2048 })
+                benchmark->Args ({ rate, buffer });
+    }
+    return true;
+}();
+} // namespace
 
 // The plug-in's data folder goes to a temporary folder, not the user's own.
 int main (int argc, char** argv)

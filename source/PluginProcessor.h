@@ -131,6 +131,10 @@ private:
 
     juce::String labelText (ModelTree::ArgType type, int stage);
 
+    /** A restored state starts a new undo history, cleared on the message
+        thread, which owns it. */
+    void clearUndoHistoryOnMessageThread();
+
     /** What the state document records of the loaded preset: the factory
         preset's name, or the user preset's file. */
     juce::String loadedPresetRecord();
@@ -178,5 +182,6 @@ private:
     juce::SpinLock fifoLock;
 
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

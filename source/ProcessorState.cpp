@@ -40,7 +40,7 @@ bool PluginProcessor::setFromStateData (const void* data, int sizeInBytes)
     else
     {
         tree.replaceState (restored);
-        tree.undoManager.clearUndoHistory();
+        clearUndoHistoryOnMessageThread();
     }
 
     stateLoaded = true;
@@ -51,6 +51,24 @@ bool PluginProcessor::setFromStateData (const void* data, int sizeInBytes)
         restoreLoadedPreset (record.loadedPreset, record.modified);
 
     return true;
+}
+
+void PluginProcessor::clearUndoHistoryOnMessageThread()
+{
+    // The history is the message thread's: a host may restore a state from
+    // a thread of its own while the user's gestures are being recorded.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        tree.undoManager.clearUndoHistory();
+        return;
+    }
+
+    juce::WeakReference<PluginProcessor> self (this);
+    juce::MessageManager::callAsync ([self]
+    {
+        if (auto* processor = self.get())
+            processor->tree.undoManager.clearUndoHistory();
+    });
 }
 
 juce::String PluginProcessor::loadedPresetRecord()

@@ -14,7 +14,9 @@ public:
     {
     }
 
-    bool perform() override { return apply (valueAfter); }
+    /** The first time, the gesture has already set the value (automation
+        may have moved it since: that is not the user's to record). */
+    bool perform() override { return std::exchange (performed, true) ? apply (valueAfter) : true; }
     bool undo() override { return apply (valueBefore); }
     int getSizeInUnits() override { return 1; }
 
@@ -33,6 +35,7 @@ private:
 
     juce::AudioProcessorParameter& parameter;
     const float valueBefore, valueAfter;
+    bool performed = false;
 };
 
 UserEditHistory::UserEditHistory (ModelTree& t)

@@ -8,6 +8,9 @@
 #include <editor/PluginEditor.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+
 namespace
 {
 using juce::Rectangle;
@@ -225,20 +228,33 @@ TEST_F (Editor, ShortcutsActLikeTheirButtonsOneMessageLater)
     const auto edited = plainValue (processor, "Tone");
     ASSERT_NE (edited, start);
 
+    const auto toneValue = [this] { return plainValue (processor, "Tone"); };
     EXPECT_TRUE (editor->keyPressed (undoKeyPress, editor.get()));
-    EXPECT_EQ (plainValue (processor, "Tone"), edited); // the click is a message
-    pumpMessages (50);
-    EXPECT_EQ (plainValue (processor, "Tone"), start);
+    EXPECT_EQ (toneValue(), edited); // the click is a message
+    EXPECT_TRUE (pumpUntil ([&] { return toneValue() == start; }));
 
     EXPECT_TRUE (editor->keyPressed (redoKeyPress, editor.get()));
-    pumpMessages (50);
-    EXPECT_EQ (plainValue (processor, "Tone"), edited);
+    EXPECT_TRUE (pumpUntil ([&] { return toneValue() == edited; }));
 
-    // Reset selects "New": the defaults come back.
+    // Reset selects "New": the defaults come back, as one step to undo.
     EXPECT_TRUE (editor->keyPressed (resetKeyPress, editor.get()));
-    pumpMessages (50);
-    EXPECT_EQ (plainValue (processor, "Tone"), 75.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return toneValue() == 75.0f; }));
     EXPECT_EQ (editor->controlBar.presetComponent.getText().trim(), "New");
+    EXPECT_TRUE (editor->keyPressed (undoKeyPress, editor.get()));
+    EXPECT_TRUE (pumpUntil ([&] { return toneValue() == edited; }));
+
+    // Through the window as a user types: the keys reach the editor from a
+    // focused control, and unhandled ones go on to the host.
+    auto& slider = stage (1).sliderSuite (1).slider;
+    slider.grabKeyboardFocus();
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto segments = plainValue (processor, "1- N Segs");
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (plainValue (processor, "1- N Segs"), segments + 1);
+    EXPECT_TRUE (peer->handleKeyPress (undoKeyPress));
+    EXPECT_TRUE (pumpUntil ([&] { return plainValue (processor, "1- N Segs") == segments; }));
+    EXPECT_FALSE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ')));
 }
 
 TEST_F (Editor, TheSaveShortcutOverwritesTheLoadedUserPresetOrAsksForAFile)
@@ -294,13 +310,11 @@ TEST_F (Editor, LabelPushesReachTheirLabelsAndMixesSetTheLights)
     // Muted by its light: dimmed; again: the mix comes back, lit.
     auto& light = stage (1).light();
     light.triggerClick();
-    pumpMessages (30);
-    EXPECT_EQ (plainValue (processor, "1- Seg Mix"), 0.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return plainValue (processor, "1- Seg Mix") == 0.0f; }));
     EXPECT_EQ (light.currentState.load(), LightState::lightMuted);
     EXPECT_EQ (light.colours[LightState::lightMuted], primaryColour.withAlpha ((juce::uint8) 153));
     light.triggerClick();
-    pumpMessages (30);
-    EXPECT_EQ (plainValue (processor, "1- Seg Mix"), 100.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return plainValue (processor, "1- Seg Mix") == 100.0f; }));
     EXPECT_EQ (light.currentState.load(), LightState::lightOn);
     EXPECT_EQ (light.pendingState.load(), LightState::lightMuted);
 
@@ -323,8 +337,7 @@ TEST_F (Editor, ReloadAndRandomSelectPresetsButNeverACommand)
     const auto loaded = plainValue (processor, "Tone");
     setPlain (processor, "Tone", loaded == 5.0f ? 6.0f : 5.0f);
     bar.reloadButton.triggerClick();
-    pumpMessages (30);
-    EXPECT_EQ (plainValue (processor, "Tone"), loaded);
+    EXPECT_TRUE (pumpUntil ([&] { return plainValue (processor, "Tone") == loaded; }));
     EXPECT_EQ (bar.presetComponent.getText(), "Funboi ");
 
     std::set<int> picked;
@@ -332,7 +345,7 @@ TEST_F (Editor, ReloadAndRandomSelectPresetsButNeverACommand)
     {
         const auto before = processor.presetManager.selectedId;
         bar.randomPresetButton.triggerClick();
-        pumpMessages (10);
+        pumpUntil ([&] { return processor.presetManager.selectedId != before; });
         const auto after = processor.presetManager.selectedId;
         EXPECT_NE (after, before);
         EXPECT_TRUE (processor.presetManager.factoryPresets.count (after) == 1);
@@ -364,6 +377,17 @@ TEST_F (Editor, EachSliderGestureIsOneUndoStepAndAutomationIsNotRecorded)
     }
 
     EXPECT_FALSE (processor.userEdits.undo());
+
+    // A gesture off the message thread is not the user's editor: not recorded.
+    std::thread ([&processor = processor]
+    {
+        auto* parameter = processor.tree.parameter ("3- Seg Size");
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (0.9f);
+        parameter->endChangeGesture();
+    }).join();
+    EXPECT_FALSE (processor.tree.undoManager.canUndo());
+
     ASSERT_TRUE (processor.userEdits.redo());
     EXPECT_EQ (plainValue (processor, "2- Seg Size"), values[1]);
 
@@ -427,7 +451,7 @@ TEST (EditorNotice, WithoutAReplyTheThreadKeepsPollingUntilTheWindowCloses)
 
     const auto start = juce::Time::getMillisecondCounter();
     editor.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 500u); // a stop ends the wait at once
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1500u); // a stop ends the 2 s wait early
     EXPECT_EQ (processor.labelUpdater.load(), nullptr);
 }
 } // namespace

@@ -174,6 +174,8 @@ TEST (Rendering, OverridesSetParametersByIdOrNameWithinTheirRange)
         { "Mode=Sideways", "Mode", refused, "Series or Parallel" },
         { "Tone=4O", "Tone", refused, "not \"4O\"" },
         { "Tone=nan", "Tone", refused, "takes 0 to 100" },
+        { "1- N Segs=2.5", "1- N Segs", refused, "whole numbers" },
+        { "Mode=0.5", "Mode", refused, "whole numbers" },
         { "Tone", "Tone", refused, "ID=VALUE" },
         { "Loudness=3", "Tone", refused, "no parameter \"Loudness\"" },
     };
@@ -260,6 +262,27 @@ TEST (RenderProgram, RendersFoldersOfEveryFormatKeepingRatesChannelsAndNames)
     EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 4);
     EXPECT_TRUE (run.output.contains ("x real time"));
 
+    // Lines come in the order of the inputs, whichever job finished first.
+    EXPECT_LT (run.output.indexOf ("float.wav ->"), run.output.indexOf ("lossless.flac ->"));
+    EXPECT_LT (run.output.indexOf ("lossless.flac ->"), run.output.indexOf ("mono16.aiff ->"));
+
+    // Sample formats on request; FLAC holds no floats and gets 24 bits.
+    struct Bits
+    {
+        const char* bits;
+        const char* name;
+        int format;
+    };
+    for (const auto& b : { Bits { "16", "b16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 },
+                           Bits { "32f", "b32.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT },
+                           Bits { "32f", "b32.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24 } })
+    {
+        const auto target = work.folder.getChildFile (b.name);
+        const auto converted = render ({ in.getChildFile ("stereo24.wav").getFullPathName(), "-o", target.getFullPathName(), "--bits", b.bits });
+        ASSERT_EQ (converted.exitCode, 0) << converted.output;
+        EXPECT_EQ (infoOf (target).format, b.format) << b.name;
+    }
+
     // One file to another format and sample size; the delay kept.
     const auto single = work.folder.getChildFile ("single.flac");
     const auto again = render ({ in.getChildFile ("float.wav").getFullPathName(), "-o", single.getFullPathName(),
@@ -292,6 +315,14 @@ TEST (RenderProgram, BadInputIsRefusedClearlyAndLeavesNoOutput)
     }
     const auto existing = folder.getChildFile ("existing.wav");
     existing.replaceWithText ("keep me");
+    {
+        // A header that claims a sample rate no effect can be prepared for.
+        juce::String error;
+        ASSERT_TRUE (audio_files::write (folder.getChildFile ("slow.wav"), noise (1, 100), 1000, SF_FORMAT_PCM_16, error));
+    }
+    // The input folder again, under another name.
+    const auto alias = work.folder.getSiblingFile (work.folder.getFileName() + "-alias");
+    ASSERT_TRUE (folder.createSymbolicLink (alias, true));
 
     struct Case
     {
@@ -308,6 +339,9 @@ TEST (RenderProgram, BadInputIsRefusedClearlyAndLeavesNoOutput)
         { "missing input", { path ("missing.wav"), "-o", out }, 2, "no such file or folder" },
         { "text as audio", { path ("text.wav"), "-o", out }, 1, "not an audio file" },
         { "three channels", { path ("three.wav"), "-o", out }, 1, "3 channels: only mono and stereo" },
+        { "absurd sample rate", { path ("slow.wav"), "-o", out }, 1, "a sample rate of 1000 Hz" },
+        { "output through a link to the input", { path ("good.wav"), "-o", alias.getChildFile ("good.wav").getFullPathName(), "--overwrite" }, 2, "is an input" },
+        { "refused with a new output folder", { path ("good.wav"), path ("text.wav"), "-o", path ("newfolder"), "--set", "Tone=200" }, 2, "takes 0 to 100" },
         { "unknown preset", { path ("good.wav"), "-o", out, "--preset", "Nope" }, 2, "no factory or user preset named \"Nope\"" },
         { "unknown parameter", { path ("good.wav"), "-o", out, "--set", "Volume=3" }, 2, "no parameter \"Volume\"" },
         { "out of range", { path ("good.wav"), "-o", out, "--set", "2- Seg Mix=150" }, 2, "takes 0 to 120" },
@@ -333,12 +367,13 @@ TEST (RenderProgram, BadInputIsRefusedClearlyAndLeavesNoOutput)
     // file and the input are as they were.
     EXPECT_EQ (existing.loadFileAsString(), "keep me");
     EXPECT_EQ ((int) infoOf (good).frames, 4000);
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 7);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 8); // no "newfolder" either
+    alias.deleteFile();
 
     // A file that cannot be written leaves no temporary file behind.
     juce::String error;
     EXPECT_FALSE (audio_files::write (folder.getChildFile ("no/such/folder.wav"), noise (2, 10), rate, SF_FORMAT_PCM_16, error));
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 7);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 8);
 
     // A cut-off file is refused, and the good ones of a folder still come out.
     const auto outFolder = folder.getChildFile ("rendered");

@@ -19,3 +19,23 @@ inline void pumpMessages (int milliseconds)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (2);
 }
+
+/** Runs the message loop until `done()` holds or `milliseconds` have
+    passed; returns whether it holds. For results that arrive by message,
+    which a loaded machine may deliver late. */
+template <typename Condition>
+bool pumpUntil (Condition&& done, int milliseconds = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+    }
+
+    return true;
+}

@@ -5,7 +5,6 @@
 #include <editor/RandomPreset.h>
 #include <gtest/gtest.h>
 
-#include <set>
 
 namespace
 {
@@ -86,12 +85,11 @@ TEST (RandomPreset, PicksAreUniformAndNeverTheCurrentPreset)
     for (const auto& [id, count] : counts)
         EXPECT_NEAR (count, 1000, 120) << id;
 
-    // Rejection keeps the draw uniform: a count that does not divide the
-    // engine's span still gives every index, and only those.
-    std::minstd_rand engine (1);
-    std::set<int> seen;
-    for (int i = 0; i < 500; ++i)
-        seen.insert (random_preset::uniformIndex (engine, 7));
-    EXPECT_EQ (seen, (std::set<int> { 0, 1, 2, 3, 4, 5, 6 }));
+    // Rejection keeps the draw uniform: of the engine's 2^31 - 2 values the
+    // two highest would favour indices 0 and 1 for a count of 4, and are
+    // drawn again. This seed makes the next value the highest of all.
+    std::minstd_rand engine (247665088);
+    EXPECT_EQ (random_preset::uniformIndex (engine, 4), 3); // plain modulo would give 1
+    EXPECT_EQ (engine(), (std::minstd_rand::result_type) ((2147483646ull * 48271 * 48271) % 2147483647));
 }
 } // namespace

@@ -62,7 +62,7 @@ bool read (const juce::File& file, Audio& audio, juce::String& error)
 
     if (sound.handle == nullptr)
     {
-        error = "not an audio file we read (WAV, AIFF or FLAC): " + juce::String (sf_strerror (nullptr));
+        error = "not an audio file we read (WAV, AIFF or FLAC), or damaged";
         return false;
     }
 
@@ -72,27 +72,51 @@ bool read (const juce::File& file, Audio& audio, juce::String& error)
         return false;
     }
 
-    // The effect runs in single precision, and a buffer holds at most
-    // 2^31 samples per channel.
-    if (info.frames < 0 || info.frames > std::numeric_limits<int>::max() || info.samplerate <= 0)
+    // The effect's memory grows as the sample rate falls: a header with an
+    // absurd rate is refused rather than believed.
+    if (info.samplerate < minimumSampleRate || info.samplerate > maximumSampleRate)
     {
-        error = "unsupported length or sample rate";
+        error = "a sample rate of " + juce::String (info.samplerate) + " Hz: rates from "
+              + juce::String (minimumSampleRate) + " to " + juce::String (maximumSampleRate) + " Hz are rendered";
         return false;
     }
 
-    const auto frames = (int) info.frames;
-    std::vector<float> interleaved ((size_t) frames * (size_t) info.channels);
+    // Read in chunks: memory follows the audio that is really there, not
+    // the length a (possibly damaged) header claims.
+    constexpr int chunkFrames = 1 << 16;
+    const auto channels = info.channels;
+    std::vector<float> interleaved ((size_t) chunkFrames * (size_t) channels);
+    std::vector<std::vector<float>> samples ((size_t) channels);
 
-    if (sf_readf_float (sound.handle, interleaved.data(), frames) != frames)
+    for (;;)
     {
-        error = "the file is cut short or damaged";
+        const auto got = (int) sf_readf_float (sound.handle, interleaved.data(), chunkFrames);
+
+        if (got <= 0)
+            break;
+
+        if ((juce::int64) samples[0].size() + got > std::numeric_limits<int>::max())
+        {
+            error = "too long: more than 2^31 samples per channel";
+            return false;
+        }
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < got; ++i)
+                samples[(size_t) c].push_back (interleaved[(size_t) (i * channels + c)]);
+    }
+
+    if (sf_error (sound.handle) != SF_ERR_NO_ERROR)
+    {
+        error = "the file is damaged";
         return false;
     }
 
-    audio.samples.setSize (info.channels, frames);
-    for (int c = 0; c < info.channels; ++c)
-        for (int i = 0; i < frames; ++i)
-            audio.samples.setSample (c, i, interleaved[(size_t) i * (size_t) info.channels + (size_t) c]);
+    const auto frames = (int) samples[0].size();
+    audio.samples.setSize (channels, frames);
+
+    for (int c = 0; c < channels; ++c)
+        audio.samples.copyFrom (c, 0, samples[(size_t) c].data(), frames);
 
     audio.sampleRate = info.samplerate;
     audio.subtype = info.format & SF_FORMAT_SUBMASK;
@@ -135,7 +159,9 @@ bool write (const juce::File& target, const juce::AudioBuffer<float>& samples, d
         return false;
     }
 
-    juce::TemporaryFile temporary (target);
+    // A hidden temporary file beside the target: a folder run never takes
+    // a leftover of an interrupted one for an input.
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
     const auto frames = samples.getNumSamples();
     std::vector<float> interleaved ((size_t) frames * (size_t) info.channels);
 
@@ -143,23 +169,24 @@ bool write (const juce::File& target, const juce::AudioBuffer<float>& samples, d
         for (int i = 0; i < frames; ++i)
             interleaved[(size_t) i * (size_t) info.channels + (size_t) c] = samples.getSample (c, i);
 
+    auto* sound = sf_open (temporary.getFile().getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+
+    if (sound == nullptr)
     {
-        SoundFile sound (temporary.getFile(), SFM_WRITE, info);
+        error = "cannot write beside the output";
+        return false;
+    }
 
-        if (sound.handle == nullptr)
-        {
-            error = "cannot write beside the output: " + juce::String (sf_strerror (nullptr));
-            return false;
-        }
+    // Integer formats clip what lies beyond full scale instead of wrapping.
+    sf_command (sound, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    const auto written = sf_writef_float (sound, interleaved.data(), frames);
 
-        // Integer formats clip what lies beyond full scale instead of wrapping.
-        sf_command (sound.handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-
-        if (sf_writef_float (sound.handle, interleaved.data(), frames) != frames)
-        {
-            error = "writing failed (is the disk full?)";
-            return false;
-        }
+    // Closing finishes the header (and flushes the FLAC encoder): a failure
+    // there leaves a broken file, which must not be moved into place.
+    if (sf_close (sound) != 0 || written != frames)
+    {
+        error = "writing failed (is the disk full?)";
+        return false;
     }
 
     if (! temporary.overwriteTargetFileWithTemporary())

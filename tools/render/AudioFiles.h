@@ -12,6 +12,8 @@ struct Audio
     int subtype = 0; // libsndfile's sample format of the file it came from
 };
 
+constexpr int minimumSampleRate = 8000, maximumSampleRate = 768000;
+
 /** Whether the file's suffix names a format we read and write. */
 bool hasAudioSuffix (const juce::File& file);
 

@@ -17,10 +17,17 @@ juce::String decibels (float level)
 
 struct SharedProgress
 {
+    explicit SharedProgress (size_t jobs) : lines (jobs), rendered (jobs, false), finished (jobs, false) {}
+
     std::atomic<juce::int64> samplesDone { 0 };
     std::atomic<int> filesDone { 0 }, failures { 0 };
     std::atomic<size_t> nextJob { 0 };
+
+    // Under `output`: each job's line, printed in the order of the jobs.
     std::mutex output;
+    std::vector<juce::String> lines;
+    std::vector<bool> rendered, finished;
+    size_t nextToPrint = 0;
 };
 
 /** Renders one file; the summary line, or the reason it failed. */
@@ -77,7 +84,7 @@ void drawProgress (std::ostream& to, double fraction, int filesDone, size_t file
 int runRenderJobs (const std::vector<RenderJob>& jobs, const juce::MemoryBlock& state, const RenderOptions& options,
                    bool showProgress, std::ostream& report, std::ostream& problems)
 {
-    SharedProgress shared;
+    SharedProgress shared (jobs.size());
 
     // The progress bar counts input frames; the headers tell the lengths.
     juce::int64 totalFrames = 0;
@@ -95,14 +102,31 @@ int runRenderJobs (const std::vector<RenderJob>& jobs, const juce::MemoryBlock& 
             for (auto next = shared.nextJob++; next < jobs.size(); next = shared.nextJob++)
             {
                 juce::String line;
-                const auto rendered = renderOne (jobs[next], state, options, shared, line);
+                bool rendered = false;
+
+                // A file that needs more memory than there is fails alone.
+                try
+                {
+                    rendered = renderOne (jobs[next], state, options, shared, line);
+                }
+                catch (const std::exception& e)
+                {
+                    line = jobs[next].input.getFullPathName() + ": " + e.what();
+                }
 
                 const std::lock_guard<std::mutex> hold (shared.output);
-                if (showProgress)
-                    problems << "\r\033[K";
-                (rendered ? report : problems) << line << std::endl;
+                shared.lines[next] = line;
+                shared.rendered[next] = rendered;
+                shared.finished[next] = true;
                 shared.failures += rendered ? 0 : 1;
                 ++shared.filesDone;
+
+                for (; shared.nextToPrint < jobs.size() && shared.finished[shared.nextToPrint]; ++shared.nextToPrint)
+                {
+                    if (showProgress)
+                        problems << "\r\033[K";
+                    (shared.rendered[shared.nextToPrint] ? report : problems) << shared.lines[shared.nextToPrint] << std::endl;
+                }
             }
         });
     }

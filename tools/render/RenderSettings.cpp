@@ -143,9 +143,13 @@ bool applyOverride (PluginProcessor& processor, const juce::String& assignment, 
     const auto value = plainValueOf (*parameter, text);
     const auto& range = parameter->getNormalisableRange();
 
-    if (! (value >= range.start && value <= range.end))
+    const auto wholeNumbersOnly = dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr
+                               || dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr;
+
+    if (! (value >= range.start && value <= range.end) || (wholeNumbersOnly && value != std::floor (value)))
     {
-        error = "--set: " + key + " takes " + rangeText (*parameter) + ", not \"" + text + "\"";
+        error = "--set: " + key + " takes " + rangeText (*parameter) + (wholeNumbersOnly ? ", whole numbers" : "")
+              + ", not \"" + text + "\"";
         return false;
     }
 

@@ -147,8 +147,9 @@ void PresetComponent::comboBoxChanged (ComboBox*)
         case newPreset:
         {
             // The box keeps showing "New"; reload still reloads the preset
-            // selected before, but Save has nothing to overwrite.
-            loader().initDefault();
+            // selected before, but Save has nothing to overwrite. Undo
+            // brings back what was there.
+            loader().loadDefaultState();
             const ScopedLock hold (manager->lock);
             manager->currentUserPreset = nullptr;
             return;

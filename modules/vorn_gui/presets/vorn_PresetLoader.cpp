@@ -37,6 +37,19 @@ bool PresetManager::PresetLoader::loadPresetState (MemoryBlock& data)
     return loaded;
 }
 
+bool PresetManager::PresetLoader::loadDefaultState()
+{
+    MemoryBlock before, defaults;
+    getStateData (before, true);
+    initDefault();
+    getStateData (defaults, true);
+
+    undoManager->beginNewTransaction();
+    const bool loaded = undoManager->perform (new LoadStateUndoableAction (*this, defaults, before));
+    undoManager->beginNewTransaction();
+    return loaded;
+}
+
 bool PresetManager::PresetLoader::savePresetState (File file)
 {
     if (file.getFullPathName().isEmpty() || ! file.exists() || file.isDirectory())

@@ -46,6 +46,10 @@ public:
         unscrambled in place. Returns whether the state was applied. */
     bool loadPresetState (MemoryBlock& data);
 
+    /** Restores the default state as one undoable step, as a preset load
+        is: undo brings back the settings from before. */
+    bool loadDefaultState();
+
     /** Writes the current state to an existing file, through a temporary
         file next to it that replaces it only on success. */
     bool savePresetState (File file);
