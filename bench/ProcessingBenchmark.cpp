@@ -4,8 +4,14 @@
 //   realtime_x         seconds of audio processed per second of CPU time
 //   cpu_ms_per_audio_s milliseconds of CPU time per second of audio
 //   mean_block_us      mean wall time of one processBlock call
+//   p999_block_us      the 99.9th percentile of the calls
 //   worst_block_us     the longest single call: a host's deadline is per
-//                      block, so a spike matters even when the mean is low
+//                      block, so a spike matters even when the mean is low.
+//                      On a shared machine the worst call includes the
+//                      operating system's preemptions (milliseconds); the
+//                      percentile shows the code's own spikes.
+// The two clock readings around each call cost some 50 ns, a few per cent
+// of a 32-sample block.
 // Settings: the defaults, the worst case in series and in parallel (three
 // stages at 120 %, 91 segments of 1 µs), and one factory preset of each
 // category. With PALIMPSESTER_BENCH_FOUR_LANES set, the eight-lane (AVX2)
@@ -13,7 +19,9 @@
 #include <PluginProcessor.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace
 {
@@ -29,12 +37,12 @@ const Setting settings[] = {
     { "defaults", nullptr, false, false },
     { "worstSeries", nullptr, true, false },
     { "worstParallel", nullptr, true, true },
-    { "bass:Lol as if", "Lol as if", false, false },
-    { "drums:Overdriven", "Overdriven", false, false },
-    { "guitar:Funboi", "Funboi", false, false },
-    { "oneStage:Twinkle", "Twinkle", false, false },
-    { "series:Quite maximal", "Quite maximal", false, false },
-    { "parallel:Black saint", "Black saint", false, false },
+    { "bass_LolAsIf", "Lol as if", false, false },
+    { "drums_Overdriven", "Overdriven", false, false },
+    { "guitar_Funboi", "Funboi", false, false },
+    { "oneStage_Twinkle", "Twinkle", false, false },
+    { "series_QuiteMaximal", "Quite maximal", false, false },
+    { "parallel_BlackSaint", "Black saint", false, false },
 };
 
 void set (PluginProcessor& processor, const juce::String& id, float plain)
@@ -92,7 +100,8 @@ void processAudio (benchmark::State& state, const Setting& setting)
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     int position = 0;
-    double worst = 0, total = 0;
+    std::vector<float> durations;
+    durations.reserve (1 << 22);
 
     for (auto _ : state)
     {
@@ -105,9 +114,7 @@ void processAudio (benchmark::State& state, const Setting& setting)
         position += blockSize;
         const auto start = std::chrono::steady_clock::now();
         processor.processBlock (buffer, midi);
-        const auto took = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
-        worst = std::max (worst, took);
-        total += took;
+        durations.push_back (std::chrono::duration<float, std::micro> (std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
@@ -115,8 +122,18 @@ void processAudio (benchmark::State& state, const Setting& setting)
     state.counters["realtime_x"] = benchmark::Counter (blockSeconds, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["cpu_ms_per_audio_s"] = benchmark::Counter (blockSeconds * 0.001,
                                                                benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["mean_block_us"] = total / (double) std::max<benchmark::IterationCount> (1, state.iterations());
-    state.counters["worst_block_us"] = worst;
+    if (! durations.empty())
+    {
+        double total = 0;
+        for (const auto d : durations)
+            total += d;
+
+        const auto p999 = durations.begin() + (long) ((double) (durations.size() - 1) * 0.999);
+        std::nth_element (durations.begin(), p999, durations.end());
+        state.counters["mean_block_us"] = total / (double) durations.size();
+        state.counters["p999_block_us"] = *p999;
+        state.counters["worst_block_us"] = *std::max_element (p999, durations.end());
+    }
 }
 
 [[maybe_unused]] const bool registered = []
