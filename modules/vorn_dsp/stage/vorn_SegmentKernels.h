@@ -130,6 +130,23 @@ void exchangePairs (FloatType* values, int numGroups, int N) noexcept
     }
 }
 
+#if VORN_DSP_SSE
+/** mixPair for four pairs side by side: fronts `a`, backs `b`, the same
+    operations lane by lane, so the same bits. */
+inline void mixFourPairs (__m128 a, __m128 b, __m128 k, bool upToFull, __m128& front, __m128& back) noexcept
+{
+    const auto zero = _mm_setzero_ps();
+    const auto v = _mm_add_ps (a, _mm_mul_ps (k, _mm_sub_ps (b, a)));
+    const auto sameSign = _mm_or_ps (_mm_and_ps (_mm_cmpgt_ps (a, zero), _mm_cmpgt_ps (b, zero)),
+                                     _mm_and_ps (_mm_cmplt_ps (a, zero), _mm_cmplt_ps (b, zero)));
+    const auto rising = _mm_cmplt_ps (a, b);
+    const auto keepBelow = upToFull ? rising : _mm_xor_ps (rising, _mm_cmpeq_ps (zero, zero));
+    const auto limited = sse::select (keepBelow, _mm_min_ps (v, b), _mm_max_ps (v, b));
+    front = sse::select (sameSign, limited, v);
+    back = _mm_sub_ps (_mm_add_ps (a, b), front);
+}
+#endif
+
 /** Mixes every pair (j, N - 1 - j), j = 0, 2, 4 ... < N / 2, of one group
     of N values by `K`. */
 template <typename FloatType>
@@ -141,14 +158,14 @@ void mixGroup (FloatType* group, int N, FloatType K) noexcept
    #if VORN_DSP_SSE
     if constexpr (std::is_same_v<FloatType, float>)
     {
+        const auto k = _mm_set1_ps (K);
+        const bool upToFull = K <= 1;
+        __m128 front, back;
+
         // Four pairs at a time, while the fronts' and the backs' eight
         // values do not overlap: fronts at 2q, 2q + 2 ... take the even
         // lanes of group[2q .. 2q + 7], backs at N - 1 - 2q, N - 3 - 2q ...
         // the odd lanes of group[N - 8 - 2q .. N - 1 - 2q], newest first.
-        const auto k = _mm_set1_ps (K);
-        const auto zero = _mm_setzero_ps();
-        const bool upToFull = K <= 1;
-
         for (; q + 4 <= pairs && 4 * q + 16 <= N; q += 4)
         {
             auto* fronts = group + 2 * q;
@@ -158,15 +175,7 @@ void mixGroup (FloatType* group, int N, FloatType K) noexcept
             const auto loB = _mm_loadu_ps (backs), hiB = _mm_loadu_ps (backs + 4);
             const auto a = _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (2, 0, 2, 0));
             const auto b = _mm_shuffle_ps (hiB, loB, _MM_SHUFFLE (1, 3, 1, 3));
-
-            const auto v = _mm_add_ps (a, _mm_mul_ps (k, _mm_sub_ps (b, a)));
-            const auto sameSign = _mm_or_ps (_mm_and_ps (_mm_cmpgt_ps (a, zero), _mm_cmpgt_ps (b, zero)),
-                                             _mm_and_ps (_mm_cmplt_ps (a, zero), _mm_cmplt_ps (b, zero)));
-            const auto rising = _mm_cmplt_ps (a, b);
-            const auto keepBelow = upToFull ? rising : _mm_xor_ps (rising, _mm_cmpeq_ps (zero, zero));
-            const auto limited = sse::select (keepBelow, _mm_min_ps (v, b), _mm_max_ps (v, b));
-            const auto front = sse::select (sameSign, limited, v);
-            const auto back = _mm_sub_ps (_mm_add_ps (a, b), front);
+            mixFourPairs (a, b, k, upToFull, front, back);
 
             const auto odds = _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (3, 1, 3, 1));
             _mm_storeu_ps (fronts, _mm_unpacklo_ps (front, odds));
@@ -176,6 +185,31 @@ void mixGroup (FloatType* group, int N, FloatType K) noexcept
             const auto reversed = _mm_shuffle_ps (back, back, _MM_SHUFFLE (0, 1, 2, 3));
             _mm_storeu_ps (backs, _mm_unpacklo_ps (evens, reversed));
             _mm_storeu_ps (backs + 4, _mm_unpackhi_ps (evens, reversed));
+        }
+
+        // The pairs near the middle, whose values interleave, are gathered
+        // four at a time: the pair-by-pair code branches on the signs of
+        // noise, and mispredicts about half the time.
+        for (; q < pairs; q += 4)
+        {
+            const auto count = jmin (4, pairs - q);
+            alignas (16) float fronts[4] {}, backs[4] {};
+
+            for (int i = 0; i < count; ++i)
+            {
+                fronts[i] = group[2 * (q + i)];
+                backs[i] = group[N - 1 - 2 * (q + i)];
+            }
+
+            mixFourPairs (_mm_load_ps (fronts), _mm_load_ps (backs), k, upToFull, front, back);
+            _mm_store_ps (fronts, front);
+            _mm_store_ps (backs, back);
+
+            for (int i = 0; i < count; ++i)
+            {
+                group[2 * (q + i)] = fronts[i];
+                group[N - 1 - 2 * (q + i)] = backs[i];
+            }
         }
     }
    #endif

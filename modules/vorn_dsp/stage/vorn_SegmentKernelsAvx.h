@@ -85,12 +85,27 @@ VORN_AVX2_FUNCTION inline void gather (const float* points, __m256i index, __m25
 
 /** Segment values k .. k + 7 of `Channels` channels; see
     segment_kernels::resampleToSegments. Returns the k it stopped at. */
+/** The cubic between points[i + 1] and points[i + 2], the same in every
+    lane: the very operations of cubicThrough, so the same bits. */
+VORN_AVX2_FUNCTION inline Cubic8 cubicAt (const float* points, int i) noexcept
+{
+    const auto* p = points + i;
+    return cubicThrough (_mm256_set1_ps (p[0]), _mm256_set1_ps (p[1]), _mm256_set1_ps (p[2]), _mm256_set1_ps (p[3]));
+}
+
 template <int Channels>
 VORN_AVX2_FUNCTION int resampleToSegments (const float* const* points, float L, int M, float* const* segments, int k) noexcept
 {
     const auto length = _mm256_set1_ps (L);
     const auto zero = _mm256_setzero_ps();
     const auto one = _mm256_set1_epi32 (1);
+
+    // Short segments: many chunks of eight fall between the same two
+    // samples, or straddle just one. The cubics of those two intervals are
+    // kept from chunk to chunk and each lane takes its own, instead of each
+    // chunk building eight cubics again from permuted points.
+    int cachedIndex = -2;
+    Cubic8 low[(size_t) Channels], high[(size_t) Channels];
 
     for (; k + 8 <= M; k += 8)
     {
@@ -101,7 +116,37 @@ VORN_AVX2_FUNCTION int resampleToSegments (const float* const* points, float L, 
         const auto first = _mm256_cvtsi256_si32 (index);
         const auto last = _mm256_extract_epi32 (index, 7);
 
-        if (last - first <= 4)
+        if (last - first <= 1)
+        {
+            if (first != cachedIndex)
+            {
+                for (int c = 0; c < Channels; ++c)
+                {
+                    low[c] = first == cachedIndex + 1 ? high[c] : cubicAt (points[c], first);
+                    high[c] = cubicAt (points[c], first + 1);
+                }
+
+                cachedIndex = first;
+            }
+
+            if (last == first)
+            {
+                for (int c = 0; c < Channels; ++c)
+                    _mm256_storeu_ps (segments[c] + k, _mm256_blendv_ps (evaluate (low[c], t), low[c].c0, onSample));
+
+                continue;
+            }
+
+            const auto upper = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (index, _mm256_set1_epi32 (first)));
+
+            for (int c = 0; c < Channels; ++c)
+            {
+                const auto value = _mm256_blendv_ps (evaluate (low[c], t), evaluate (high[c], t), upper);
+                const auto onPoint = _mm256_blendv_ps (low[c].c0, high[c].c0, upper);
+                _mm256_storeu_ps (segments[c] + k, _mm256_blendv_ps (value, onPoint, onSample));
+            }
+        }
+        else if (last - first <= 4)
         {
             // All eight lanes' points lie within eight consecutive samples:
             // one load, and each lane picks its four by permutation.
