@@ -155,6 +155,12 @@ void mixGroup (FloatType* group, int N, FloatType K) noexcept
     const int pairs = (N / 2 + 1) / 2;
     int q = 0;
 
+   #if VORN_DSP_AVX2
+    if constexpr (std::is_same_v<FloatType, float>)
+        if (avx2::isAvailable())
+            q = avx2::mixGroupEightPairs (group, N, K, pairs, q);
+   #endif
+
    #if VORN_DSP_SSE
     if constexpr (std::is_same_v<FloatType, float>)
     {

@@ -179,6 +179,67 @@ VORN_AVX2_FUNCTION int resampleToSegments (const float* const* points, float L, 
     return k;
 }
 
+/** Eight mixPairs side by side: fronts `a`, backs `b`, the same operations
+    lane by lane, so the same bits. */
+VORN_AVX2_FUNCTION inline void mixEightPairs (__m256 a, __m256 b, __m256 k, bool upToFull, __m256& front, __m256& back) noexcept
+{
+    const auto zero = _mm256_setzero_ps();
+    const auto v = _mm256_add_ps (a, _mm256_mul_ps (k, _mm256_sub_ps (b, a)));
+    const auto sameSign = _mm256_or_ps (_mm256_and_ps (_mm256_cmp_ps (a, zero, _CMP_GT_OQ), _mm256_cmp_ps (b, zero, _CMP_GT_OQ)),
+                                        _mm256_and_ps (_mm256_cmp_ps (a, zero, _CMP_LT_OQ), _mm256_cmp_ps (b, zero, _CMP_LT_OQ)));
+    const auto rising = _mm256_cmp_ps (a, b, _CMP_LT_OQ);
+    const auto keepBelow = upToFull ? rising : _mm256_xor_ps (rising, _mm256_cmp_ps (zero, zero, _CMP_EQ_OQ));
+    const auto limited = _mm256_blendv_ps (_mm256_max_ps (v, b), _mm256_min_ps (v, b), keepBelow);
+    front = _mm256_blendv_ps (v, limited, sameSign);
+    back = _mm256_sub_ps (_mm256_add_ps (a, b), front);
+}
+
+/** Lanes 0, 2 .. 14 (`odd` false) or 1, 3 .. 15 of sixteen values, in order. */
+VORN_AVX2_FUNCTION inline __m256 everyOther (__m256 lo, __m256 hi, bool odd) noexcept
+{
+    const auto picked = odd ? _mm256_shuffle_ps (lo, hi, _MM_SHUFFLE (3, 1, 3, 1)) : _mm256_shuffle_ps (lo, hi, _MM_SHUFFLE (2, 0, 2, 0));
+    return _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (picked), _MM_SHUFFLE (3, 1, 2, 0)));
+}
+
+/** Stores `even` and `odd` interleaved as sixteen values. */
+VORN_AVX2_FUNCTION inline void storeInterleaved (float* destination, __m256 even, __m256 odd) noexcept
+{
+    const auto low = _mm256_unpacklo_ps (even, odd), high = _mm256_unpackhi_ps (even, odd);
+    _mm256_storeu_ps (destination, _mm256_permute2f128_ps (low, high, 0x20));
+    _mm256_storeu_ps (destination + 8, _mm256_permute2f128_ps (low, high, 0x31));
+}
+
+/** segment_kernels::mixGroup eight pairs at a time, from pair q on, while
+    the fronts' and the backs' sixteen values do not overlap: fronts at 2q,
+    2q + 2 ... are the even lanes of group[2q .. 2q + 15], backs at
+    N - 1 - 2q, N - 3 - 2q ... the odd lanes of group[N - 16 - 2q ..
+    N - 1 - 2q], newest first. Returns the pair it stopped at. */
+VORN_AVX2_FUNCTION inline int mixGroupEightPairs (float* group, int N, float K, int pairs, int q) noexcept
+{
+    const auto k = _mm256_set1_ps (K);
+    const bool upToFull = K <= 1;
+    const auto reverse = _mm256_setr_epi32 (7, 6, 5, 4, 3, 2, 1, 0);
+
+    for (; q + 8 <= pairs && 4 * q + 32 <= N; q += 8)
+    {
+        auto* fronts = group + 2 * q;
+        auto* backs = group + N - 16 - 2 * q;
+
+        const auto lo = _mm256_loadu_ps (fronts), hi = _mm256_loadu_ps (fronts + 8);
+        const auto loB = _mm256_loadu_ps (backs), hiB = _mm256_loadu_ps (backs + 8);
+        const auto a = everyOther (lo, hi, false);
+        const auto b = _mm256_permutevar8x32_ps (everyOther (loB, hiB, true), reverse);
+
+        __m256 front, back;
+        mixEightPairs (a, b, k, upToFull, front, back);
+
+        storeInterleaved (fronts, front, everyOther (lo, hi, true));
+        storeInterleaved (backs, everyOther (loB, hiB, false), _mm256_permutevar8x32_ps (back, reverse));
+    }
+
+    return q;
+}
+
 /** Output samples from k on, in chunks of eight whose last sample still has
     its look-ahead; see segment_kernels::resampleToAudio. Returns the k it
     stopped at. */

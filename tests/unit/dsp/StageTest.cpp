@@ -70,26 +70,6 @@ INSTANTIATE_TEST_SUITE_P (Table, PairPatterns, testing::Values (
     PatternCase { 7, { 6, 1, 4, 3, 2, 5, 0 } }),
     [] (const testing::TestParamInfo<PatternCase>& testCase) { return "N" + std::to_string (testCase.param.N); });
 
-TEST (MixGroup, FourPairsAtATimeMatchPairByPair)
-{
-    juce::Random random (9);
-
-    for (int N : { 16, 17, 20, 31, 32, 64, 90, 91 })
-        for (float K : { 0.3f, 1.0f, 1.2f })
-        {
-            std::vector<float> values ((size_t) N);
-            for (auto& v : values)
-                v = random.nextInt (5) == 0 ? 0.0f : random.nextFloat() * 2 - 1;
-
-            auto expected = values;
-            for (int j = 0; j < N / 2; j += 2)
-                segment_kernels::mixPair (expected[(size_t) j], expected[(size_t) (N - 1 - j)], K);
-
-            segment_kernels::mixGroup (values.data(), N, K);
-            EXPECT_EQ (values, expected) << "N " << N << ", K " << K;
-        }
-}
-
 TEST (MixPair, OvershootsBeyondFullMixAndGuardsOnlySameSignPairs)
 {
     float front = 1, back = 2;
@@ -145,6 +125,31 @@ struct KernelWidth
        #endif
     }
 };
+
+TEST (MixGroup, EightAndFourPairsAtATimeMatchPairByPair)
+{
+    juce::Random random (9);
+
+    for (const bool wide : { true, false })
+    {
+        const KernelWidth width (wide);
+
+        for (int N : { 2, 5, 16, 17, 20, 31, 32, 33, 48, 63, 64, 90, 91 })
+            for (float K : { 0.3f, 1.0f, 1.2f })
+            {
+                std::vector<float> values ((size_t) N);
+                for (auto& v : values)
+                    v = random.nextInt (5) == 0 ? 0.0f : random.nextFloat() * 2 - 1;
+
+                auto expected = values;
+                for (int j = 0; j < N / 2; j += 2)
+                    segment_kernels::mixPair (expected[(size_t) j], expected[(size_t) (N - 1 - j)], K);
+
+                segment_kernels::mixGroup (values.data(), N, K);
+                EXPECT_EQ (values, expected) << "N " << N << ", K " << K << (wide ? ", eight lanes" : ", four lanes");
+            }
+    }
+}
 
 class AgainstLiteralStage : public testing::TestWithParam<std::tuple<BitExactCase, bool>> {};
 
