@@ -8,14 +8,16 @@ void registerFactoryPresets (juce::vorn_gui::PresetManager& manager)
 
     int tableSize = 0;
     const auto* table = BinaryData::getNamedResource ("factory_presets_tsv", tableSize);
+    const auto text = juce::vorn_gui::utf8Text (table, tableSize);
     juce::StringArray problems;
-    if (table == nullptr || ! juce::CharPointer_UTF8::isValidString (table, tableSize))
+
+    if (table == nullptr || ! text.has_value())
     {
         jassertfalse; // the embedded table is not UTF-8 text
         return;
     }
 
-    const auto rows = parseFactoryPresetTable (juce::String::fromUTF8 (table, tableSize), problems);
+    const auto rows = parseFactoryPresetTable (*text, problems);
     jassert (problems.isEmpty());
 
     juce::Array<Manager::FactoryPresetCategory*> topCategories, subCategories;

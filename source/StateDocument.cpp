@@ -60,9 +60,10 @@ void dropRepetitions (juce::XmlElement& root)
 }
 
 /** The document of a state block: the magic number, the text's length
-    (clipped to the bytes present) and the text, parsed as XML. Text that is
-    not valid UTF-8 is refused before the framework's parser sees it: on an
-    unfinished multi-byte character at the end it reads past the text. */
+    (clipped to the bytes present) and the text up to a NUL, parsed as XML.
+    Text that is not valid UTF-8 is refused before the framework's parser
+    sees it: on an unfinished multi-byte character at the end it reads past
+    the text. */
 std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 magic = 0x21324356;
@@ -78,10 +79,12 @@ std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes)
     const auto* text = static_cast<const char*> (data) + 8;
     const auto textBytes = juce::jmin (sizeInBytes - 8, length);
 
-    if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
+    const auto document = juce::vorn_gui::utf8Text (text, textBytes);
+
+    if (! document.has_value())
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, textBytes));
+    return juce::parseXML (*document);
 }
 
 /** A stored value as a number: a decimal number, or an infinity (which the

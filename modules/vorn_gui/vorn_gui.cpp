@@ -1,6 +1,7 @@
 #include "vorn_gui.h"
 
 #include "text/vorn_NumberText.cpp"
+#include "text/vorn_Utf8Text.cpp"
 #include "lookandfeel/vorn_LookAndFeel.cpp"
 #include "widgets/vorn_BasicWidgets.cpp"
 #include "widgets/vorn_Links.cpp"

@@ -21,14 +21,17 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
 #include <random>
 
 #include "text/vorn_NumberText.h"
+#include "text/vorn_Utf8Text.h"
 #include "interfaces/vorn_Updaters.h"
 #include "lookandfeel/vorn_LookAndFeel.h"
 #include "widgets/vorn_BasicWidgets.h"

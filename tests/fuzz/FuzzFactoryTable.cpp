@@ -5,15 +5,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    // The table is read as UTF-8 text; bytes that are not are refused
-    // before they become a string, as everywhere the plug-in reads text.
-    const auto* bytes = reinterpret_cast<const char*> (data);
-    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+    // The table is read as UTF-8 text, as everywhere the plug-in reads
+    // text: bytes that are not are refused before they become a string.
+    const auto text = juce::vorn_gui::utf8Text (reinterpret_cast<const char*> (data), (int) size);
+    if (! text.has_value())
         return 0;
 
-    const auto text = juce::String::fromUTF8 (bytes, (int) size);
     juce::StringArray problems;
-    const auto rows = parseFactoryPresetTable (text, problems);
+    const auto rows = parseFactoryPresetTable (*text, problems);
 
     for (const auto& row : rows)
     {

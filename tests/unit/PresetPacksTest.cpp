@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P (Table, HostilePacks, testing::Values (
     PackCase { "TooManyEntries", manyEntries (1001), {} },
     PackCase { "NotPresets", { { "readme.txt", "x" }, { "run.sh", "x" }, { ".pl11", "x" } }, {} },
     PackCase { "TooDeep", { { "a/b/c/d/deep.pl11", "x" }, { "a/b/c/ok.pl11", "y" } }, { "a/b/c/ok.pl11" } },
-    PackCase { "FolderEntries", { { "Pads/", "" }, { "Pads/soft.pl11", "b" } }, { "Pads/soft.pl11" } }),
+    PackCase { "FolderEntries", { { "Pads/", "" }, { "Pads/soft.pl11", "b" } }, { "Pads/soft.pl11" } },
+    PackCase { "NamesThatAreNotUtf8", { { "\xe0\x9e\x8c.pl11", "x" }, { "\x80\x80", "x" }, { "bad\xff.pl11", "x" }, { "ok.pl11", "y" } }, { "ok.pl11" } }),
     [] (const testing::TestParamInfo<PackCase>& testCase) { return std::string (testCase.param.name); });
 
 TEST (PresetPacks, AnImportNeverTouchesAFolderTheUserHas)

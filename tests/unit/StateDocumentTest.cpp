@@ -251,6 +251,40 @@ TEST (StateDocument, TextThatIsNotUtf8IsRefused)
     }
 }
 
+/** A block whose text is `bytes` as they stand, stated length and all. */
+juce::MemoryBlock blockWithBytes (const std::string& bytes)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) bytes.size());
+    out.write (bytes.data(), bytes.size());
+    out.flush();
+    return block;
+}
+
+/** A text ends at its first zero byte, whatever the stated length: bytes
+    behind it that are not UTF-8 never reach the parser; and a character in
+    a needlessly long encoding is refused (found by fuzzing: the framework's
+    strings copy the bytes behind a zero, and overflow their memory on such
+    characters). */
+TEST (StateDocument, TextEndsAtItsFirstZeroByteAndMustBeWellFormed)
+{
+    const std::string document = "<?xml version=\"1.0\"?><Pl11><PARAM id=\"Tone\" value=\"20\"/></Pl11>";
+
+    PluginProcessor processor;
+    const auto zeroAndGarbage = blockWithBytes (document + std::string ("\0\xff\xff\xfe\xc3", 5));
+    ASSERT_TRUE (processor.setFromStateData (zeroAndGarbage.getData(), (int) zeroAndGarbage.getSize()));
+    EXPECT_NEAR (plainValue (processor, "Tone"), 20.0f, 1e-4f);
+
+    const auto before = stateOf (processor);
+    auto overlong = document;
+    overlong.replace (overlong.find ("Tone"), 1, "\xe0\x9e\x8c");
+    const auto refused = blockWithBytes (overlong);
+    EXPECT_FALSE (processor.setFromStateData (refused.getData(), (int) refused.getSize()));
+    EXPECT_EQ (stateOf (processor), before);
+}
+
 TEST (StateDocument, ARestoredPresetRecordIsCarriedAlong)
 {
     PluginProcessor processor;

@@ -30,6 +30,11 @@ namespace presetPacks
 
 bool isSafeEntryName (const String& name, const String& presetExtension, int maxFolderDepth)
 {
+    // The archive's name bytes, taken as they stand: the framework's string
+    // functions must not see names that are not well-formed UTF-8.
+    if (! isWellFormedUtf8 (name.toRawUTF8(), std::strlen (name.toRawUTF8())))
+        return false;
+
     if (name.isEmpty() || name.startsWithChar ('/') || name.containsAnyOf ("\\:") || name.containsChar (0))
         return false;
 
@@ -115,9 +120,9 @@ File importPack (const File& archive, const File& presetsFolder, const String& p
     {
         const auto* entry = zip.getEntry (i);
 
-        if (entry == nullptr || entry->isSymbolicLink || entry->filename.endsWithChar ('/')
-            || entry->uncompressedSize > limits.maxEntryBytes
-            || ! isSafeEntryName (entry->filename, presetExtension, limits.maxFolderDepth))
+        if (entry == nullptr || entry->isSymbolicLink
+            || ! isSafeEntryName (entry->filename, presetExtension, limits.maxFolderDepth)
+            || entry->filename.endsWithChar ('/') || entry->uncompressedSize > limits.maxEntryBytes)
             continue;
 
         const auto destination = target.getChildFile (entry->filename);

@@ -13,9 +13,10 @@ struct Limits
 };
 
 /** Whether an archive entry name may become a file below the import
-    folder: relative, "/"-separated, at most `maxFolderDepth` folders deep,
-    no empty, "." or ".." parts, no drive, no backslash, only names the file
-    system takes as they are, and the preset suffix at the end. */
+    folder: well-formed UTF-8, relative, "/"-separated, at most
+    `maxFolderDepth` folders deep, no empty, "." or ".." parts, no drive, no
+    backslash, only names the file system takes as they are, and the preset
+    suffix at the end. */
 bool isSafeEntryName (const String& name, const String& presetExtension, int maxFolderDepth);
 
 /** Unpacks the presets of `archive` into a new folder below
