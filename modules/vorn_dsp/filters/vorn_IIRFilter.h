@@ -51,6 +51,60 @@ public:
             filterOne (block.getChannelPointer ((size_t) c), c, numSamples);
     }
 
+    /** Filters several blocks in place, each with its own filter, side by
+        side: block b's channels [0, numChannels) with `filters[b]`, skipping
+        filters that are not active. Each filter runs a serial recurrence
+        whose every sample waits for the one before; run one after another,
+        the processor mostly waits, while side by side their recurrences
+        overlap. Up to eight channels go into two vectors of four lanes,
+        each lane doing what `filterOne` does, so the results are the same
+        bits; more than that are filtered in turn. */
+    static void filterSideBySide (IIRFilter_OrderTwo* const* filters, FloatType* const* const* blocks, int numBlocks,
+                                  int numChannels, int numSamples) noexcept
+    {
+        constexpr int maxLanes = 8;
+        IIRFilter_OrderTwo* laneFilter[maxLanes] {};
+        FloatType* laneSamples[maxLanes] {};
+        int laneChannel[maxLanes] {};
+        int lanes = 0;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            auto* filter = filters[b];
+
+            if (! filter->active)
+                continue;
+
+            for (int c = 0; c < jmin (numChannels, filter->numChannels); ++c)
+            {
+                if (lanes == maxLanes)
+                {
+                    filter->filterOne (blocks[b][c], c, numSamples);
+                    continue;
+                }
+
+                laneFilter[lanes] = filter;
+                laneSamples[lanes] = blocks[b][c];
+                laneChannel[lanes] = c;
+                ++lanes;
+            }
+        }
+
+       #if VORN_DSP_SSE
+        if constexpr (std::is_same_v<FloatType, float>)
+        {
+            if (lanes > 1)
+            {
+                filterLanes (laneFilter, laneSamples, laneChannel, lanes, numSamples);
+                return;
+            }
+        }
+       #endif
+
+        for (int lane = 0; lane < lanes; ++lane)
+            laneFilter[lane]->filterOne (laneSamples[lane], laneChannel[lane], numSamples);
+    }
+
     FloatArg_v2<FloatType, false> frequency { 1000 };
     FloatArg_v2<FloatType, false> q { 1 };
     FloatArg_v2<FloatType, false> gain { 0 };
@@ -116,6 +170,68 @@ private:
         z1[(size_t) c] = s1;
         z2[(size_t) c] = s2;
     }
+
+   #if VORN_DSP_SSE
+    /** `filterOne` for up to eight lanes at once, in two vectors of four;
+        lanes beyond `lanes` compute nothing that is kept. */
+    static void filterLanes (IIRFilter_OrderTwo* const* filter, float* const* samples, const int* channel, int lanes, int numSamples) noexcept
+    {
+        __m128 b0[2], b1[2], b2[2], a1[2], a2[2], s1[2], s2[2];
+        alignas (16) float row[7][8] {};
+
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            const auto* f = filter[lane];
+            for (int k = 0; k < 5; ++k)
+                row[k][lane] = f->coeffs[k];
+            row[5][lane] = f->z1[(size_t) channel[lane]];
+            row[6][lane] = f->z2[(size_t) channel[lane]];
+        }
+
+        for (int v = 0; v < 2; ++v)
+        {
+            b0[v] = _mm_load_ps (row[0] + 4 * v); b1[v] = _mm_load_ps (row[1] + 4 * v); b2[v] = _mm_load_ps (row[2] + 4 * v);
+            a1[v] = _mm_load_ps (row[3] + 4 * v); a2[v] = _mm_load_ps (row[4] + 4 * v);
+            s1[v] = _mm_load_ps (row[5] + 4 * v); s2[v] = _mm_load_ps (row[6] + 4 * v);
+        }
+
+        // Lanes without a channel of their own read lane 0's samples through
+        // zero coefficients, and are never stored.
+        float* in[8];
+        for (int lane = 0; lane < 8; ++lane)
+            in[lane] = samples[lane < lanes ? lane : 0];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const __m128 x[2] { _mm_setr_ps (in[0][i], in[1][i], in[2][i], in[3][i]),
+                                _mm_setr_ps (in[4][i], in[5][i], in[6][i], in[7][i]) };
+            alignas (16) float y[8];
+
+            for (int v = 0; v < 2; ++v)
+            {
+                const auto out = _mm_add_ps (_mm_mul_ps (b0[v], x[v]), s1[v]);
+                s1[v] = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1[v], x[v]), _mm_mul_ps (a1[v], out)), s2[v]);
+                s2[v] = _mm_sub_ps (_mm_mul_ps (b2[v], x[v]), _mm_mul_ps (a2[v], out));
+                _mm_store_ps (y + 4 * v, out);
+            }
+
+            for (int lane = 0; lane < lanes; ++lane)
+                in[lane][i] = y[lane];
+        }
+
+        for (int v = 0; v < 2; ++v)
+        {
+            _mm_store_ps (row[5] + 4 * v, s1[v]);
+            _mm_store_ps (row[6] + 4 * v, s2[v]);
+        }
+
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            filter[lane]->z1[(size_t) channel[lane]] = row[5][lane];
+            filter[lane]->z2[(size_t) channel[lane]] = row[6][lane];
+        }
+    }
+   #endif
 
     void filterTwo (FloatType* left, FloatType* right, int c, int numSamples) noexcept
     {

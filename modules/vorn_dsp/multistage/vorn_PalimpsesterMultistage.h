@@ -74,6 +74,8 @@ protected:
        #endif
 
         scratch.setSize (jmax (1, numChannels), jmax (1, maxBlockSize), false, false, true);
+        chainScratch.setSize (jmax (1, (NumStages - 1) * numChannels), jmax (1, maxBlockSize), false, false, true);
+        chainChannels.assign ((size_t) jmax (1, numChannels), nullptr);
     }
 
     void _reset() override
@@ -152,6 +154,12 @@ private:
                 std::copy (from, from + n, to);
         }
 
+        if (sounding > 0 && channels == numChannels && canDeliverAhead (n))
+        {
+            processChainDeliveringAhead (output, n);
+            return;
+        }
+
         for (int s = 0; s < NumStages; ++s)
         {
             const InputBlock stageInput (output);
@@ -159,6 +167,54 @@ private:
                                          stageSilent[s] ? FloatType (0) : FloatType (1),
                                          false, false, sounding == 0);
         }
+    }
+
+    bool canDeliverAhead (int n) const noexcept
+    {
+        for (const auto& stage : stages)
+            if (! stage->canDeliverAhead (n))
+                return false;
+
+        return true;
+    }
+
+    /** The chain, with the same result as stage after stage, in another
+        order. A stage's output in this block was queued in earlier blocks:
+        so every stage delivers first, stage s into its own block (the last
+        into `output`), and their tone filters then run side by side instead
+        of each waiting for the one before. Stage s + 1 then captures stage
+        s's filtered block. Silent stages pass their input through unmixed
+        as in `process`, with a gain of 1 either way. */
+    void processChainDeliveringAhead (OutputBlock& output, int n) noexcept
+    {
+        FloatType* const* blocks[(size_t) NumStages];
+        OutputBlock stageOutputs[(size_t) NumStages];
+        IIRFilter_OrderTwo<FloatType>* filters[(size_t) NumStages];
+
+        for (int s = 0; s < NumStages; ++s)
+        {
+            const bool last = s == NumStages - 1;
+            stageOutputs[s] = last ? output.getSubBlock (0, (size_t) n)
+                                   : OutputBlock (chainScratch.getArrayOfWritePointers() + s * numChannels, (size_t) numChannels, (size_t) n);
+            blocks[s] = last ? chainChannels.data() : chainScratch.getArrayOfWritePointers() + s * numChannels;
+            filters[s] = &stages[(size_t) s]->toneFilter;
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+            chainChannels[(size_t) c] = output.getChannelPointer ((size_t) c);
+
+        stages[0]->captureAndResample (InputBlock (output), n, segmentBuffer);
+
+        for (int s = 0; s < NumStages; ++s)
+        {
+            stages[(size_t) s]->deliverReplacing (stageOutputs[s], n);
+            filters[s]->checkCoeffs (n);
+        }
+
+        IIRFilter_OrderTwo<FloatType>::filterSideBySide (filters, blocks, NumStages, numChannels, n);
+
+        for (int s = 1; s < NumStages; ++s)
+            stages[(size_t) s]->captureAndResample (InputBlock (stageOutputs[s - 1]), n, segmentBuffer);
     }
 
     /** Every stage hears the input as it was 2 D ago, read from the dry
@@ -260,6 +316,8 @@ private:
     }
 
     AudioBuffer<FloatType> scratch;
+    AudioBuffer<FloatType> chainScratch;          // the blocks of all stages of the chain but the last
+    std::vector<FloatType*> chainChannels;        // the output block's channels
     Pipeline pipeline = Pipeline::none;
     int bridgeRemaining = 0;
     int fadeRemaining = 0;

@@ -112,11 +112,14 @@ public:
         outputQueue.reset (numChannels, 2 * latency, latency);
 
         // Per channel, room for every captured sample, p0 before them and
-        // two held look-ahead points after them (and a few more that the
-        // eight-lane kernel loads without using); and for one batch's output.
-        capturedStride = latency + 8;
+        // two held look-ahead points after them (and more that the
+        // eight-lane kernels load without using); for the cubics of the
+        // intervals between them; and for one batch's output.
+        capturedStride = latency + 27;
+        tableStride = latency + 16;
         resampledStride = latency + 1;
         capturedScratch.assign ((size_t) (capturedStride * jmax (1, numChannels)), FloatType (0));
+        cubicScratch.assign ((size_t) (4 * tableStride * jmax (1, numChannels)), FloatType (0));
         resampledScratch.assign ((size_t) (resampledStride * jmax (1, numChannels)), FloatType (0));
         fresh = true;
 
@@ -138,8 +141,7 @@ public:
                   bool firstWriter,
                   bool discard) noexcept
     {
-        capture (input, numSamples);
-        processBatch (segmentBuffer);
+        captureAndResample (input, numSamples, segmentBuffer);
 
         if (discard)
         {
@@ -158,6 +160,39 @@ public:
             auto region = output.getSubBlock (0, (size_t) numSamples);
             toneFilter.filterInPlace (region, numSamples);
         }
+    }
+
+    /** The first half of `process`: captures the block and processes the
+        batch it completes, queueing the result for later blocks. */
+    void captureAndResample (const InputBlock& input, int numSamples, CircularBuffer<FloatType>& segmentBuffer) noexcept
+    {
+        capture (input, numSamples);
+        processBatch (segmentBuffer);
+    }
+
+    /** Whether the next `numSamples` output samples are queued already and
+        the batch of a block of `numSamples` cannot fill the queue: then they
+        can be delivered before the block is captured, with the same result
+        as after. Every stage's latency leaves that much room, so this holds
+        at every block but right after a change of the block size. */
+    bool canDeliverAhead (int numSamples) const noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto queued = outputQueue.available[(size_t) c];
+
+            if (queued < numSamples || queued + inputQueue.available[(size_t) c] + numSamples > outputQueue.capacity)
+                return false;
+        }
+
+        return true;
+    }
+
+    /** The second half of `process` in series, without the tone filter:
+        the next `numSamples` queued samples replace the block's. */
+    void deliverReplacing (OutputBlock& output, int numSamples) noexcept
+    {
+        deliver (output, numSamples, 1, false);
     }
 
     ToneFilter<FloatType> toneFilter;
@@ -232,15 +267,17 @@ private:
     {
         const FloatType* points[2] {};
         FloatType* segments[2] {};
+        FloatType* cubicTables[2] {};
 
         for (int j = 0; j < count; ++j)
         {
             points[j] = gatherCapturedPoints (first + j);
             segments[j] = segmentValues (segmentBuffer, first + j);
+            cubicTables[j] = cubicScratch.data() + (size_t) (4 * tableStride * (first + j));
         }
 
-        const auto T = count == 2 ? segment_kernels::resampleToSegments<2> (points, L, M, segments)
-                                  : segment_kernels::resampleToSegments<1> (points, L, M, segments);
+        const auto T = count == 2 ? segment_kernels::resampleToSegments<2> (points, L, M, segments, cubicTables, tableStride)
+                                  : segment_kernels::resampleToSegments<1> (points, L, M, segments, cubicTables, tableStride);
 
         for (int j = 0; j < count; ++j)
         {
@@ -399,8 +436,9 @@ private:
     }
 
     std::vector<FloatType> capturedScratch;
+    std::vector<FloatType> cubicScratch;
     std::vector<FloatType> resampledScratch;
-    int capturedStride = 0, resampledStride = 0;
+    int capturedStride = 0, tableStride = 0, resampledStride = 0;
 };
 
 } // namespace juce::vorn_dsp

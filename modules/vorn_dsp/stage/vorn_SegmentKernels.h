@@ -3,6 +3,11 @@
 namespace juce::vorn_dsp::segment_kernels
 {
 
+/** The longest segment, in samples, for which eight consecutive segments
+    always span fewer than eight samples, rounding of the positions
+    included. */
+constexpr float shortSegmentLimit = 0.99f;
+
 /** The segment value at x = k * L from `points` (p0 of the batch at index 0,
     captured sample j at index j + 1): the captured sample itself when x
     falls on it, otherwise the cubic through the samples around x. */
@@ -21,13 +26,19 @@ inline FloatType segmentValueAt (const FloatType* points, FloatType x) noexcept
     `points[c]` holds p0 (the sample before the batch) at index 0, the
     captured samples from index 1, and two copies of the newest captured
     sample after them, which stand in for look-ahead points that have not
-    arrived yet. Writes M segment values to `segments[c]` at positions k * L
-    (k = 0 .. M - 1, in samples from the first captured sample) and returns
-    T, the number of captured samples the batch consumes. The channels share
-    the positions, so they are computed once for all of them. */
+    arrived yet; it must be readable for 24 entries beyond those. Writes M
+    segment values to `segments[c]` at positions k * L (k = 0 .. M - 1, in
+    samples from the first captured sample) and returns T, the number of
+    captured samples the batch consumes. The channels share the positions,
+    so they are computed once for all of them. `cubicTables[c]` is scratch
+    memory of four rows `tableStride` apart, each room for 16 entries more
+    than the captured samples. */
 template <int Channels, typename FloatType>
-int resampleToSegments (const FloatType* const* points, FloatType L, int M, FloatType* const* segments) noexcept
+int resampleToSegments (const FloatType* const* points, FloatType L, int M, FloatType* const* segments,
+                        FloatType* const* cubicTables, int tableStride) noexcept
 {
+    juce::ignoreUnused (cubicTables, tableStride);
+
     for (int c = 0; c < Channels; ++c)
         segments[c][0] = points[c][1];
 
@@ -36,7 +47,8 @@ int resampleToSegments (const FloatType* const* points, FloatType L, int M, Floa
    #if VORN_DSP_AVX2
     if constexpr (std::is_same_v<FloatType, float>)
         if (avx2::isAvailable())
-            k = avx2::resampleToSegments<Channels> (points, L, M, segments, k);
+            k = L <= shortSegmentLimit ? avx2::resampleShortSegments<Channels> (points, L, M, segments, k, cubicTables, tableStride)
+                                       : avx2::resampleToSegments<Channels> (points, L, M, segments, k);
    #endif
 
    #if VORN_DSP_SSE
@@ -158,7 +170,7 @@ void mixGroup (FloatType* group, int N, FloatType K) noexcept
    #if VORN_DSP_AVX2
     if constexpr (std::is_same_v<FloatType, float>)
         if (avx2::isAvailable())
-            q = avx2::mixGroupEightPairs (group, N, K, pairs, q);
+            q = avx2::mixGroupFourPairs (group, N, K, pairs, avx2::mixGroupEightPairs (group, N, K, pairs, q));
    #endif
 
    #if VORN_DSP_SSE

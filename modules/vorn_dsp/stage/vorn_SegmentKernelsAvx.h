@@ -83,8 +83,6 @@ VORN_AVX2_FUNCTION inline void gather (const float* points, __m256i index, __m25
     p3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
 }
 
-/** Segment values k .. k + 7 of `Channels` channels; see
-    segment_kernels::resampleToSegments. Returns the k it stopped at. */
 /** The cubic between points[i + 1] and points[i + 2], the same in every
     lane: the very operations of cubicThrough, so the same bits. */
 VORN_AVX2_FUNCTION inline Cubic8 cubicAt (const float* points, int i) noexcept
@@ -93,6 +91,87 @@ VORN_AVX2_FUNCTION inline Cubic8 cubicAt (const float* points, int i) noexcept
     return cubicThrough (_mm256_set1_ps (p[0]), _mm256_set1_ps (p[1]), _mm256_set1_ps (p[2]), _mm256_set1_ps (p[3]));
 }
 
+/** The cubics of the first `count` intervals between captured samples
+    (interval i runs from points[i + 1] to points[i + 2]) as four rows of
+    coefficients, `stride` apart: c0 of interval i at table[i], c1 at
+    table[stride + i], and so on. Eight intervals at a time from plain
+    loads, with the operations of cubicThrough, so the same bits. Fills
+    whole chunks of eight: `points` must be readable up to the round-up of
+    `count` to eight, plus three. */
+VORN_AVX2_FUNCTION inline void tabulateCubics (const float* points, int count, float* table, int stride) noexcept
+{
+    for (int i = 0; i < count; i += 8)
+    {
+        const auto* p = points + i;
+        const auto cubic = cubicThrough (_mm256_loadu_ps (p), _mm256_loadu_ps (p + 1), _mm256_loadu_ps (p + 2), _mm256_loadu_ps (p + 3));
+        _mm256_storeu_ps (table + i, cubic.c0);
+        _mm256_storeu_ps (table + stride + i, cubic.c1);
+        _mm256_storeu_ps (table + 2 * stride + i, cubic.c2);
+        _mm256_storeu_ps (table + 3 * stride + i, cubic.c3);
+    }
+}
+
+/** Segment values from k on in chunks of eight, for segments no longer than
+    `shortSegmentLimit` samples; see segment_kernels::resampleToSegments.
+
+    Eight such segments span less than eight samples, so the eight lanes'
+    intervals lie within eight consecutive intervals from the first lane's
+    on. Every interval's cubic is computed once, beforehand, into `tables`
+    (one per channel, see tabulateCubics); each chunk then loads the eight
+    entries from its first interval on and each lane permutes its own into
+    place. That leaves no branch in the loop: the segment grid wanders
+    across the samples irregularly, and branching on where a chunk falls
+    mispredicts often. Returns the k it stopped at. */
+template <int Channels>
+VORN_AVX2_FUNCTION int resampleShortSegments (const float* const* points, float L, int M, float* const* segments, int k,
+                                              float* const* tables, int stride) noexcept
+{
+    const auto intervals = (int) ((float) (M - 1) * L) + 1;
+
+    for (int c = 0; c < Channels; ++c)
+        tabulateCubics (points[c], intervals, tables[c], stride);
+
+    // Local copies of the channels' pointers: the stores below may alias
+    // anything, and would otherwise make every chunk load them again.
+    const float* table[(size_t) Channels];
+    float* out[(size_t) Channels];
+
+    for (int c = 0; c < Channels; ++c)
+    {
+        table[c] = tables[c];
+        out[c] = segments[c];
+    }
+
+    const auto length = _mm256_set1_ps (L);
+    const auto zero = _mm256_setzero_ps();
+    const auto eight = _mm256_set1_ps (8.0f);
+    auto position = counting (k); // whole numbers below 2^24: exact as floats
+
+    for (; k + 8 <= M; k += 8, position = _mm256_add_ps (position, eight))
+    {
+        const auto x = _mm256_mul_ps (position, length);
+        const auto index = _mm256_cvttps_epi32 (x);
+        const auto t = _mm256_sub_ps (x, _mm256_cvtepi32_ps (index));
+        const auto onSample = _mm256_cmp_ps (t, zero, _CMP_EQ_OQ);
+        const auto first = _mm256_cvtsi256_si32 (index);
+        const auto offset = _mm256_sub_epi32 (index, _mm256_set1_epi32 (first));
+
+        for (int c = 0; c < Channels; ++c)
+        {
+            const auto* row = table[c] + first;
+            const Cubic8 cubic { _mm256_permutevar8x32_ps (_mm256_loadu_ps (row), offset),
+                                 _mm256_permutevar8x32_ps (_mm256_loadu_ps (row + stride), offset),
+                                 _mm256_permutevar8x32_ps (_mm256_loadu_ps (row + 2 * stride), offset),
+                                 _mm256_permutevar8x32_ps (_mm256_loadu_ps (row + 3 * stride), offset) };
+            _mm256_storeu_ps (out[c] + k, _mm256_blendv_ps (evaluate (cubic, t), cubic.c0, onSample));
+        }
+    }
+
+    return k;
+}
+
+/** Segment values k .. k + 7 of `Channels` channels for any segment length;
+    see segment_kernels::resampleToSegments. Returns the k it stopped at. */
 template <int Channels>
 VORN_AVX2_FUNCTION int resampleToSegments (const float* const* points, float L, int M, float* const* segments, int k) noexcept
 {
@@ -235,6 +314,40 @@ VORN_AVX2_FUNCTION inline int mixGroupEightPairs (float* group, int N, float K, 
 
         storeInterleaved (fronts, front, everyOther (lo, hi, true));
         storeInterleaved (backs, everyOther (loB, hiB, false), _mm256_permutevar8x32_ps (back, reverse));
+    }
+
+    return q;
+}
+
+/** segment_kernels::mixGroup four pairs at a time from pair q on, wherever
+    the pairs lie, the middle of the group included: the eight values from
+    a chunk's first front on hold its four fronts in their even lanes, the
+    eight values up to its first back, reversed, hold its four backs in
+    theirs. Masked loads and stores touch only the chunk's own pairs, so
+    chunks whose values interleave in the middle of a group, or whose eight
+    values reach beyond it, read and write nothing else. Returns `pairs`. */
+VORN_AVX2_FUNCTION inline int mixGroupFourPairs (float* group, int N, float K, int pairs, int q) noexcept
+{
+    const auto k = _mm256_set1_ps (K);
+    const bool upToFull = K <= 1;
+    const auto reverse = _mm256_setr_epi32 (7, 6, 5, 4, 3, 2, 1, 0);
+    const auto pairOfLane = _mm256_setr_epi32 (0, 8, 1, 8, 2, 8, 3, 8); // odd lanes: never a pair
+
+    for (; q < pairs; q += 4)
+    {
+        auto* fronts = group + 2 * q;
+        auto* backs = group + N - 8 - 2 * q;
+        const auto frontLanes = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (jmin (4, pairs - q)), pairOfLane);
+        const auto backLanes = _mm256_permutevar8x32_epi32 (frontLanes, reverse);
+
+        const auto a = _mm256_maskload_ps (fronts, frontLanes);
+        const auto b = _mm256_permutevar8x32_ps (_mm256_maskload_ps (backs, backLanes), reverse);
+
+        __m256 front, back;
+        mixEightPairs (a, b, k, upToFull, front, back);
+
+        _mm256_maskstore_ps (fronts, frontLanes, front);
+        _mm256_maskstore_ps (backs, backLanes, _mm256_permutevar8x32_ps (back, reverse));
     }
 
     return q;

@@ -1,4 +1,5 @@
 #include <vorn_dsp/vorn_dsp.h>
+#include "../../support/ReferenceStage.h"
 #include "../../support/TestSignals.h"
 #include <gtest/gtest.h>
 
@@ -206,5 +207,120 @@ TEST (Multistage, DryLineStaysInStepWhileStagesSound)
     EXPECT_EQ (rig.dsp.dryQueue.available[0], rig.dsp.getLatencySamples());
     EXPECT_EQ (rig.dsp.dryQueue.available[1], rig.dsp.getLatencySamples());
 }
+
+struct ChainCase
+{
+    const char* name;
+    bool parallel;
+    int channels;
+    double rate;
+    int N[3];
+    float micros[3];
+    float mixes[3];
+    float laterSecondMix; // stage 2's mix from the middle of the run on
+    float tone, laterTone;
+};
+
+class AgainstLiteralStages : public testing::TestWithParam<ChainCase> {};
+
+/** The whole effect against three literal stages put together as plainly
+    as the routing reads: in series each replaces the block with its
+    filtered output, which the next one hears; in parallel each hears the
+    input 2 D late, the first writes and the others add, each filtering the
+    sum so far. Once the restarted stages' output is valid (after the dry
+    bridge and the crossfade), the two agree bit for bit, through ramps of
+    the tone and of a mix to silence and blocks of changing sizes, whatever
+    order of work the effect takes. */
+TEST_P (AgainstLiteralStages, BitIdenticalOutput)
+{
+    const auto& p = GetParam();
+    constexpr int maxBlock = 64;
+    Multistage dsp { { "Series", "Parallel" } };
+    dsp.prepare ({ p.rate, (juce::uint32) maxBlock, (juce::uint32) p.channels });
+    dsp.mode.index = p.parallel ? 1 : 0;
+
+    reference::Stage literal[3];
+    for (auto& stage : literal)
+        stage.prepare ({ p.rate, (juce::uint32) maxBlock, (juce::uint32) p.channels }, dsp.segmentCapacity);
+
+    for (size_t s = 0; s < 3; ++s)
+    {
+        dsp.stages[s]->numSegments.value = p.N[s];
+        literal[s].numSegments.value = p.N[s];
+        dsp.stages[s]->segmentSize.setTarget (p.micros[s]);
+        literal[s].segmentSize.setTarget (p.micros[s]);
+        dsp.stages[s]->mix.setTarget (p.mixes[s]);
+        literal[s].mix.setTarget (p.mixes[s]);
+    }
+
+    auto setTone = [&] (float tone)
+    {
+        for (size_t s = 0; s < 3; ++s)
+            dsp.stages[s]->toneFilter.tone.value = literal[s].toneFilter.tone.value = tone;
+    };
+
+    setTone (p.tone);
+    dsp.reset();
+    for (auto& stage : literal)
+        stage.reset (dsp.latencyLength);
+
+    const int length = 40 * maxBlock + 4 * dsp.getLatencySamples();
+    auto effect = noise (p.channels, length, 5);
+    auto expected = effect;
+    auto late = effect; // the input 2 D late, as the parallel stages hear it
+    late.clear();
+    for (int c = 0; c < p.channels; ++c)
+        late.copyFrom (c, 2 * dsp.latencyLength, effect, c, 0, length - 2 * dsp.latencyLength);
+
+    const int sizes[] = { 64, 64, 17, 64, 1, 63, 64, 40 };
+
+    for (int start = 0, b = 0; start < length; ++b)
+    {
+        const auto n = std::min (sizes[b % 8], length - start);
+
+        if (start >= length / 2 && start - n < length / 2)
+        {
+            setTone (p.laterTone);
+            dsp.stages[1]->mix.setTarget (p.laterSecondMix);
+            literal[1].mix.setTarget (p.laterSecondMix);
+        }
+
+        juce::dsp::AudioBlock<float> block (effect.getArrayOfWritePointers(), (size_t) p.channels, (size_t) start, (size_t) n);
+        juce::dsp::ProcessContextReplacing<float> context (block);
+        dsp.process (context);
+
+        juce::dsp::AudioBlock<float> out (expected.getArrayOfWritePointers(), (size_t) p.channels, (size_t) start, (size_t) n);
+        const juce::dsp::AudioBlock<const float> heard (late.getArrayOfWritePointers(), (size_t) p.channels, (size_t) start, (size_t) n);
+        bool earlierSilent = true;
+
+        for (auto& stage : literal)
+        {
+            const bool silent = stage.mix.isAtRest (0);
+            if (p.parallel)
+                stage.process (heard, n, out, silent ? 0.0f : 1.0f, true, earlierSilent, false);
+            else
+                stage.process (juce::dsp::AudioBlock<const float> (out), n, out, silent ? 0.0f : 1.0f, false, false, false);
+            earlierSilent = earlierSilent && silent;
+        }
+
+        start += n;
+    }
+
+    // The dry bridge, the crossfade, and the rest of the block it ends in.
+    const int valid = dsp.getLatencySamples() + Multistage::crossfadeLength + maxBlock;
+    for (int c = 0; c < p.channels; ++c)
+        for (int i = valid; i < length; ++i)
+            ASSERT_EQ (effect.getSample (c, i), expected.getSample (c, i)) << "channel " << c << " sample " << i;
+
+    EXPECT_GT (effect.getMagnitude (valid, length - valid), 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, AgainstLiteralStages, testing::Values (
+    ChainCase { "SeriesStereo", false, 2, 48000, { 31, 7, 91 }, { 11, 3.5f, 1 }, { 100, 37, 120 }, 0, 50, 20 },
+    ChainCase { "SeriesMono", false, 1, 44100, { 2, 12, 5 }, { 48, 20.8f, 17 }, { 120, 60, 100 }, 80, 75, 100 },
+    ChainCase { "SeriesFlatTone", false, 2, 44100, { 31, 31, 31 }, { 11, 11, 11 }, { 100, 0.5f, 100 }, 0, 100, 100 },
+    ChainCase { "ParallelStereo", true, 2, 48000, { 31, 7, 91 }, { 11, 3.5f, 1 }, { 100, 37, 120 }, 0, 50, 20 },
+    ChainCase { "ParallelMono", true, 1, 96000, { 9, 3, 44 }, { 5, 30, 1.5f }, { 80, 120, 20 }, 100, 0, 60 }),
+    [] (const testing::TestParamInfo<ChainCase>& testCase) { return std::string (testCase.param.name); });
 
 } // namespace
