@@ -34,8 +34,8 @@ public:
     explicit FloatArg_v2 (FloatType initialValue = 0)
         : current (initialValue), target (initialValue)
     {
-        tracked.store (initialValue);
-        requestedTarget.store (initialValue);
+        tracked.store (initialValue, std::memory_order_release);
+        requestedTarget.store (initialValue, std::memory_order_release);
     }
 
     /** The label of the newest target asked for, readable on any thread. */
@@ -53,8 +53,8 @@ public:
     {
         current = target = value;
         stepsRemaining = 0;
-        tracked.store (output (value));
-        requestedTarget.store (value);
+        tracked.store (output (value), std::memory_order_release);
+        requestedTarget.store (value, std::memory_order_release);
     }
 
     /** Any thread, never waits: moves the target, starting a ramp from
@@ -63,8 +63,9 @@ public:
         successor (at the latest the audio thread's next update) applies it. */
     void setTarget (FloatType value) noexcept
     {
-        requestedTarget.store (value);
+        requestedTarget.store (value, std::memory_order_release);
         targetParked.store (true, std::memory_order_release);
+        settled.store (false);
         applyParkedIfFree();
     }
 
@@ -109,7 +110,7 @@ public:
         {
             current = target;
             stepsRemaining = 0;
-            tracked.store (output (target));
+            tracked.store (output (target), std::memory_order_release);
         }
 
         _reset();
@@ -120,8 +121,9 @@ public:
         holds `valueBusy` at that moment. */
     void resetForSampleRate (FloatType rate) noexcept
     {
-        parkedRate.store (rate);
+        parkedRate.store (rate, std::memory_order_release);
         resetParked.store (true, std::memory_order_release);
+        settled.store (false);
         applyParkedIfFree();
     }
 
@@ -162,10 +164,30 @@ public:
         busy::release (queueBusy);
     }
 
+    /** Never waits, takes no flag: true, with the value it rests at, when
+        no ramp runs and no request waits. Consumers that look at a setting
+        in every block ask this first, so that a setting that sits still
+        costs them no read-modify-write of a flag (each costs as much as a
+        few hundred samples of arithmetic). Writers clear the mark after
+        making their request visible; whoever holds `valueBusy` sets it
+        again when it leaves the value at rest. A request made while a
+        consumer looks is seen at its next look, as when the flag is busy. */
+    bool isSettled (FloatType& restingValue) const noexcept
+    {
+        if (! settled.load (std::memory_order_acquire))
+            return false;
+
+        restingValue = settledValue.load (std::memory_order_relaxed);
+        return true;
+    }
+
     /** Whether the value sits still at exactly `value`. Uses the tracked
         value when another thread holds the flag. */
     bool isAtRest (FloatType value) noexcept
     {
+        if (FloatType resting; isSettled (resting))
+            return resting == value;
+
         if (valueBusy.load (std::memory_order_acquire))
             return tracked.load() == output (value);
 
@@ -174,7 +196,7 @@ public:
 
         applyParked();
         const bool atRest = stepsRemaining <= 0 && current == value;
-        busy::release (valueBusy);
+        releaseValue();
         return atRest;
     }
 
@@ -209,10 +231,10 @@ public:
             for (int i = 1; i < n && stepsRemaining > 0; ++i)
                 step();
 
-            tracked.store (current);
+            tracked.store (current, std::memory_order_release);
         }
 
-        busy::release (valueBusy);
+        releaseValue();
         return true;
     }
 
@@ -235,7 +257,7 @@ public:
 
         if (! queue.empty())
         {
-            tracked.store (queue.back());
+            tracked.store (queue.back(), std::memory_order_release);
             queueIndex = (int) queue.size() - 1;
         }
         else
@@ -244,7 +266,7 @@ public:
             queueIndex = 0;
         }
 
-        busy::release (valueBusy);
+        releaseValue();
         return true;
     }
 
@@ -261,17 +283,17 @@ public:
         for (int i = 0; i < n - 1 && stepsRemaining > 0; ++i)
             step();
 
-        tracked.store (output (current));
+        tracked.store (output (current), std::memory_order_release);
 
         if (stepsRemaining > 0)
         {
             step();
-            tracked.store (output (current));
+            tracked.store (output (current), std::memory_order_release);
         }
 
         pushToQueue (tracked.load());
         queueIndex = 0;
-        busy::release (valueBusy);
+        releaseValue();
         return true;
     }
 
@@ -305,6 +327,10 @@ public:
     std::atomic<FloatType> parkedRate { 0 };
     std::atomic<bool> resetParked { false };
 
+    // At rest at `settledValue`, with nothing waiting; see isSettled.
+    std::atomic<bool> settled { false };
+    std::atomic<FloatType> settledValue { 0 };
+
 protected:
     FloatType output (FloatType x)
     {
@@ -331,8 +357,26 @@ private:
         if (busy::tryAcquire (valueBusy))
         {
             applyParked();
-            busy::release (valueBusy);
+            releaseValue();
         }
+    }
+
+    /** Releases `valueBusy`, first marking the value settled if it rests
+        and nothing waits. The mark is stored before the parked requests
+        are looked at, and writers clear it after parking theirs (both in
+        one total order), so a request is never hidden behind the mark. */
+    void releaseValue() noexcept
+    {
+        if (stepsRemaining <= 0 && ! settled.load (std::memory_order_relaxed))
+        {
+            settledValue.store (current, std::memory_order_relaxed);
+            settled.store (true);
+
+            if (targetParked.load() || resetParked.load())
+                settled.store (false);
+        }
+
+        busy::release (valueBusy);
     }
 
     /** Takes both flags and carries out the parked requests, or takes

@@ -261,6 +261,9 @@ private:
     /** Moves one applied value along its argument's ramp; true if it moved. */
     static bool updateApplied (FloatArg_v2<FloatType, false>& argument, FloatType& applied, int numSamples) noexcept
     {
+        if (FloatType resting; argument.isSettled (resting) && resting == applied)
+            return false;
+
         bool needsUpdate;
 
         if (argument.valueBusy.load (std::memory_order_acquire) || ! busy::tryAcquire (argument.valueBusy))

@@ -309,9 +309,17 @@ private:
         says how this batch mixes. */
     MixPlan advanceArguments (int T) noexcept
     {
-        const bool mixQueued = mix.tryFillQueueStepByStep (T);
+        // Settings that sit still are read without taking their flags: the
+        // same values the queues would hold, for far less.
+        FloatType resting;
+        const bool mixSettled = mix.isSettled (resting);
+        const bool mixQueued = ! mixSettled && mix.tryFillQueueStepByStep (T);
 
-        if (segmentSize.trySkipAndQueueOne (T))
+        if (segmentSize.isSettled (resting))
+        {
+            segmentSeconds = segmentSize.tracked.load();
+        }
+        else if (segmentSize.trySkipAndQueueOne (T))
         {
             segmentSeconds = segmentSize.queue.empty() ? segmentSize.tracked.load() : segmentSize.queue.front();
             segmentSize.releaseQueue();
@@ -319,6 +327,12 @@ private:
         else
         {
             segmentSeconds = segmentSize.tracked.load();
+        }
+
+        if (mixSettled)
+        {
+            const auto K = mix.tracked.load();
+            return K == 1 ? MixPlan::exchange : (K == 0 ? MixPlan::leave : MixPlan::tracked);
         }
 
         if (! mixQueued)

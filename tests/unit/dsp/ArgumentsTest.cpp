@@ -182,6 +182,41 @@ TEST (Arguments, AudioThreadSkipsItsUpdateWhileAnotherThreadHoldsTheFlag)
     mix.releaseQueue();
 }
 
+/** A setting at rest is read without its flags; a target written since,
+    applied at once or parked behind a held flag, is never hidden by that:
+    the next look sees it. */
+TEST (Arguments, ASettledValueIsReadWithoutFlagsAndNewTargetsAreNeverHidden)
+{
+    PercentArg_v2<float> mix { 0 };
+    prepareAt (mix, 1000.0f);
+    float resting = -1;
+    ASSERT_TRUE (mix.isSettled (resting));
+    EXPECT_EQ (resting, 0.0f);
+
+    mix.setTarget (50);
+    EXPECT_FALSE (mix.isSettled (resting));
+    EXPECT_FALSE (mix.isAtRest (0));
+    EXPECT_FALSE (mix.isAtRest (50)); // ramping
+
+    while (mix.tryFillQueueStepByStep (100))
+    {
+        mix.releaseQueue();
+        if (mix.isSettled (resting))
+            break;
+    }
+    EXPECT_EQ (resting, 50.0f);
+    EXPECT_EQ (mix.tracked.load(), 50 * 0.01f);
+
+    {
+        FlagHolder holder (mix.valueBusy);
+        mix.setTarget (80); // parked
+        EXPECT_FALSE (mix.isSettled (resting));
+    }
+
+    EXPECT_FALSE (mix.isAtRest (50)); // takes the flag and applies the target
+    EXPECT_EQ (mix.target, 80.0f);
+}
+
 TEST (Arguments, WritesAndResetsMeetingAHeldFlagAreParkedNotWaitedFor)
 {
     PercentArg_v2<float> mix { 0 };
