@@ -273,31 +273,25 @@ VORN_AVX2_FUNCTION inline void mixEightPairs (__m256 a, __m256 b, __m256 k, bool
     back = _mm256_sub_ps (_mm256_add_ps (a, b), front);
 }
 
-/** Lanes 0, 2 .. 14 (`odd` false) or 1, 3 .. 15 of sixteen values, in order. */
-VORN_AVX2_FUNCTION inline __m256 everyOther (__m256 lo, __m256 hi, bool odd) noexcept
-{
-    const auto picked = odd ? _mm256_shuffle_ps (lo, hi, _MM_SHUFFLE (3, 1, 3, 1)) : _mm256_shuffle_ps (lo, hi, _MM_SHUFFLE (2, 0, 2, 0));
-    return _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (picked), _MM_SHUFFLE (3, 1, 2, 0)));
-}
-
-/** Stores `even` and `odd` interleaved as sixteen values. */
-VORN_AVX2_FUNCTION inline void storeInterleaved (float* destination, __m256 even, __m256 odd) noexcept
-{
-    const auto low = _mm256_unpacklo_ps (even, odd), high = _mm256_unpackhi_ps (even, odd);
-    _mm256_storeu_ps (destination, _mm256_permute2f128_ps (low, high, 0x20));
-    _mm256_storeu_ps (destination + 8, _mm256_permute2f128_ps (low, high, 0x31));
-}
-
 /** segment_kernels::mixGroup eight pairs at a time, from pair q on, while
     the fronts' and the backs' sixteen values do not overlap: fronts at 2q,
     2q + 2 ... are the even lanes of group[2q .. 2q + 15], backs at
     N - 1 - 2q, N - 3 - 2q ... the odd lanes of group[N - 16 - 2q ..
-    N - 1 - 2q], newest first. Returns the pair it stopped at. */
+    N - 1 - 2q], newest first. Each half of the sixteen values is brought
+    into place by one lane permutation and merged by a blend, and put back
+    the same way: the shuffle unit, which takes one operation per cycle,
+    has half as much to do as with pairwise unpacking. Returns the pair it
+    stopped at. */
 VORN_AVX2_FUNCTION inline int mixGroupEightPairs (float* group, int N, float K, int pairs, int q) noexcept
 {
     const auto k = _mm256_set1_ps (K);
     const bool upToFull = K <= 1;
-    const auto reverse = _mm256_setr_epi32 (7, 6, 5, 4, 3, 2, 1, 0);
+    const auto evens = _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6);
+    const auto oddsNewestFirst = _mm256_setr_epi32 (7, 5, 3, 1, 7, 5, 3, 1);
+    const auto toEvensLow = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3);
+    const auto toEvensHigh = _mm256_setr_epi32 (4, 4, 5, 5, 6, 6, 7, 7);
+    const auto toOddsNewestFirstLow = _mm256_setr_epi32 (7, 7, 6, 6, 5, 5, 4, 4);
+    const auto toOddsNewestFirstHigh = _mm256_setr_epi32 (3, 3, 2, 2, 1, 1, 0, 0);
 
     for (; q + 8 <= pairs && 4 * q + 32 <= N; q += 8)
     {
@@ -306,14 +300,16 @@ VORN_AVX2_FUNCTION inline int mixGroupEightPairs (float* group, int N, float K, 
 
         const auto lo = _mm256_loadu_ps (fronts), hi = _mm256_loadu_ps (fronts + 8);
         const auto loB = _mm256_loadu_ps (backs), hiB = _mm256_loadu_ps (backs + 8);
-        const auto a = everyOther (lo, hi, false);
-        const auto b = _mm256_permutevar8x32_ps (everyOther (loB, hiB, true), reverse);
+        const auto a = _mm256_blend_ps (_mm256_permutevar8x32_ps (lo, evens), _mm256_permutevar8x32_ps (hi, evens), 0xf0);
+        const auto b = _mm256_blend_ps (_mm256_permutevar8x32_ps (hiB, oddsNewestFirst), _mm256_permutevar8x32_ps (loB, oddsNewestFirst), 0xf0);
 
         __m256 front, back;
         mixEightPairs (a, b, k, upToFull, front, back);
 
-        storeInterleaved (fronts, front, everyOther (lo, hi, true));
-        storeInterleaved (backs, everyOther (loB, hiB, false), _mm256_permutevar8x32_ps (back, reverse));
+        _mm256_storeu_ps (fronts, _mm256_blend_ps (lo, _mm256_permutevar8x32_ps (front, toEvensLow), 0x55));
+        _mm256_storeu_ps (fronts + 8, _mm256_blend_ps (hi, _mm256_permutevar8x32_ps (front, toEvensHigh), 0x55));
+        _mm256_storeu_ps (backs, _mm256_blend_ps (loB, _mm256_permutevar8x32_ps (back, toOddsNewestFirstLow), 0xaa));
+        _mm256_storeu_ps (backs + 8, _mm256_blend_ps (hiB, _mm256_permutevar8x32_ps (back, toOddsNewestFirstHigh), 0xaa));
     }
 
     return q;
