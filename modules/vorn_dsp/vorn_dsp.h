@@ -39,4 +39,5 @@
 #include "stage/vorn_SegmentKernelsAvx.h"
 #include "stage/vorn_SegmentKernels.h"
 #include "stage/vorn_PalimpsesterStage.h"
+#include "multistage/vorn_ParallelSum.h"
 #include "multistage/vorn_PalimpsesterMultistage.h"

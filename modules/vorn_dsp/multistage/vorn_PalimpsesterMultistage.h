@@ -225,6 +225,18 @@ private:
             dryQueue.buffer.read (c, n - 1 + 2 * latencyLength, scratch.getWritePointer (c), n);
 
         const InputBlock stageInput (scratch.getArrayOfReadPointers(), (size_t) channels, (size_t) n);
+
+       #if VORN_DSP_SSE
+        if constexpr (std::is_same_v<FloatType, float>)
+        {
+            if (sounding > 0 && channels == numChannels && canDeliverAhead (n))
+            {
+                sumDeliveredAhead (stageInput, output, n);
+                return;
+            }
+        }
+       #endif
+
         bool earlierAllSilent = true;
 
         for (int s = 0; s < NumStages; ++s)
@@ -235,6 +247,50 @@ private:
             earlierAllSilent = earlierAllSilent && stageSilent[s];
         }
     }
+
+   #if VORN_DSP_SSE
+    /** The parallel routing with the same result as stage after stage: as
+        in series, every stage's output for this block was queued before,
+        so all deliver first (stage 0 into `output`), and the sum with the
+        tone filter after each contribution then runs in one pass. */
+    void sumDeliveredAhead (const InputBlock& stageInput, OutputBlock& output, int n) noexcept
+    {
+        using parallel_sum::Contribution;
+        Contribution how[(size_t) NumStages];
+        const float* const* deliveries[(size_t) NumStages];
+        IIRFilter_OrderTwo<float>* filters[(size_t) NumStages];
+        bool earlierAllSilent = true;
+
+        for (int c = 0; c < numChannels; ++c)
+            chainChannels[(size_t) c] = output.getChannelPointer ((size_t) c);
+
+        for (int s = 0; s < NumStages; ++s)
+        {
+            auto& stage = *stages[(size_t) s];
+            auto* const* delivered = s == 0 ? chainChannels.data() : chainScratch.getArrayOfWritePointers() + (s - 1) * numChannels;
+
+            stage.captureAndResample (stageInput, n, segmentBuffer);
+            how[s] = earlierAllSilent ? Contribution::replaces : (stageSilent[s] ? Contribution::none : Contribution::adds);
+            earlierAllSilent = earlierAllSilent && stageSilent[s];
+
+            if (how[s] == Contribution::none)
+            {
+                stage.skipDelivery (n);
+            }
+            else
+            {
+                OutputBlock block (delivered, (size_t) numChannels, (size_t) n);
+                stage.deliverReplacing (block, n);
+            }
+
+            stage.toneFilter.checkCoeffs (n);
+            deliveries[s] = delivered;
+            filters[s] = &stage.toneFilter;
+        }
+
+        parallel_sum::sumAndFilter<NumStages> (filters, deliveries, how, chainChannels.data(), numChannels, n);
+    }
+   #endif
 
     void restartStages (int bridgeLength)
     {
@@ -316,8 +372,8 @@ private:
     }
 
     AudioBuffer<FloatType> scratch;
-    AudioBuffer<FloatType> chainScratch;          // the blocks of all stages of the chain but the last
-    std::vector<FloatType*> chainChannels;        // the output block's channels
+    AudioBuffer<FloatType> chainScratch;   // the deliveries of all stages but one, series or parallel
+    std::vector<FloatType*> chainChannels; // the output block's channels
     Pipeline pipeline = Pipeline::none;
     int bridgeRemaining = 0;
     int fadeRemaining = 0;

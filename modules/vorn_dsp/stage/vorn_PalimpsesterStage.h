@@ -188,11 +188,20 @@ public:
         return true;
     }
 
-    /** The second half of `process` in series, without the tone filter:
-        the next `numSamples` queued samples replace the block's. */
+    /** The second half of `process` for a stage whose delivery is taken as
+        it stands, without the tone filter: the next `numSamples` queued
+        samples replace the block's. */
     void deliverReplacing (OutputBlock& output, int numSamples) noexcept
     {
         deliver (output, numSamples, 1, false);
+    }
+
+    /** Drops the next `numSamples` queued samples, as a silent stage that
+        adds nothing to a sum does. */
+    void skipDelivery (int numSamples) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            outputQueue.discard (c, numSamples);
     }
 
     ToneFilter<FloatType> toneFilter;

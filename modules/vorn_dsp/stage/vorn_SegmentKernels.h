@@ -169,8 +169,13 @@ void mixGroup (FloatType* group, int N, FloatType K) noexcept
 
    #if VORN_DSP_AVX2
     if constexpr (std::is_same_v<FloatType, float>)
+    {
         if (avx2::isAvailable())
-            q = avx2::mixGroupFourPairs (group, N, K, pairs, avx2::mixGroupEightPairs (group, N, K, pairs, q));
+        {
+            avx2::mixGroup (group, N, K, pairs);
+            return;
+        }
+    }
    #endif
 
    #if VORN_DSP_SSE

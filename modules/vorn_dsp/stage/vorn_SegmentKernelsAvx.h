@@ -273,80 +273,83 @@ VORN_AVX2_FUNCTION inline void mixEightPairs (__m256 a, __m256 b, __m256 k, bool
     back = _mm256_sub_ps (_mm256_add_ps (a, b), front);
 }
 
-/** segment_kernels::mixGroup eight pairs at a time, from pair q on, while
-    the fronts' and the backs' sixteen values do not overlap: fronts at 2q,
-    2q + 2 ... are the even lanes of group[2q .. 2q + 15], backs at
-    N - 1 - 2q, N - 3 - 2q ... the odd lanes of group[N - 16 - 2q ..
-    N - 1 - 2q], newest first. Each half of the sixteen values is brought
-    into place by one lane permutation and merged by a blend, and put back
-    the same way: the shuffle unit, which takes one operation per cycle,
-    has half as much to do as with pairwise unpacking. Returns the pair it
-    stopped at. */
-VORN_AVX2_FUNCTION inline int mixGroupEightPairs (float* group, int N, float K, int pairs, int q) noexcept
+/** Mixes eight pairs in place: their fronts are the even lanes of the
+    sixteen values `lo`, `hi` (oldest first), their backs the odd lanes of
+    the sixteen values `loB`, `hiB` (newest first). Each half of the sixteen
+    values takes one lane permutation and a blend each way: the shuffle
+    unit, which takes one operation per cycle, has half as much to do as
+    with pairwise unpacking. */
+VORN_AVX2_FUNCTION inline void mixEightPairsInPlace (__m256& lo, __m256& hi, __m256& loB, __m256& hiB, __m256 k, bool upToFull) noexcept
+{
+    const auto evens = _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6);
+    const auto oddsNewestFirst = _mm256_setr_epi32 (7, 5, 3, 1, 7, 5, 3, 1);
+    const auto a = _mm256_blend_ps (_mm256_permutevar8x32_ps (lo, evens), _mm256_permutevar8x32_ps (hi, evens), 0xf0);
+    const auto b = _mm256_blend_ps (_mm256_permutevar8x32_ps (hiB, oddsNewestFirst), _mm256_permutevar8x32_ps (loB, oddsNewestFirst), 0xf0);
+
+    __m256 front, back;
+    mixEightPairs (a, b, k, upToFull, front, back);
+
+    lo = _mm256_blend_ps (lo, _mm256_permutevar8x32_ps (front, _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3)), 0x55);
+    hi = _mm256_blend_ps (hi, _mm256_permutevar8x32_ps (front, _mm256_setr_epi32 (4, 4, 5, 5, 6, 6, 7, 7)), 0x55);
+    loB = _mm256_blend_ps (loB, _mm256_permutevar8x32_ps (back, _mm256_setr_epi32 (7, 7, 6, 6, 5, 5, 4, 4)), 0xaa);
+    hiB = _mm256_blend_ps (hiB, _mm256_permutevar8x32_ps (back, _mm256_setr_epi32 (3, 3, 2, 2, 1, 1, 0, 0)), 0xaa);
+}
+
+/** segment_kernels::mixGroup, every pair of the group: eight at a time
+    while the fronts' and the backs' sixteen values lie apart, then the at
+    most eight pairs left in the middle in one go, with masked loads and
+    stores that touch only those pairs' values: all of them are read before
+    any is written, since the values of the middle pairs interleave, and
+    values beyond the group (small groups) are neither read nor written. */
+VORN_AVX2_FUNCTION inline void mixGroup (float* group, int N, float K, int pairs) noexcept
 {
     const auto k = _mm256_set1_ps (K);
     const bool upToFull = K <= 1;
-    const auto evens = _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6);
-    const auto oddsNewestFirst = _mm256_setr_epi32 (7, 5, 3, 1, 7, 5, 3, 1);
-    const auto toEvensLow = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3);
-    const auto toEvensHigh = _mm256_setr_epi32 (4, 4, 5, 5, 6, 6, 7, 7);
-    const auto toOddsNewestFirstLow = _mm256_setr_epi32 (7, 7, 6, 6, 5, 5, 4, 4);
-    const auto toOddsNewestFirstHigh = _mm256_setr_epi32 (3, 3, 2, 2, 1, 1, 0, 0);
+    int q = 0;
 
     for (; q + 8 <= pairs && 4 * q + 32 <= N; q += 8)
     {
         auto* fronts = group + 2 * q;
         auto* backs = group + N - 16 - 2 * q;
+        auto lo = _mm256_loadu_ps (fronts), hi = _mm256_loadu_ps (fronts + 8);
+        auto loB = _mm256_loadu_ps (backs), hiB = _mm256_loadu_ps (backs + 8);
 
-        const auto lo = _mm256_loadu_ps (fronts), hi = _mm256_loadu_ps (fronts + 8);
-        const auto loB = _mm256_loadu_ps (backs), hiB = _mm256_loadu_ps (backs + 8);
-        const auto a = _mm256_blend_ps (_mm256_permutevar8x32_ps (lo, evens), _mm256_permutevar8x32_ps (hi, evens), 0xf0);
-        const auto b = _mm256_blend_ps (_mm256_permutevar8x32_ps (hiB, oddsNewestFirst), _mm256_permutevar8x32_ps (loB, oddsNewestFirst), 0xf0);
+        mixEightPairsInPlace (lo, hi, loB, hiB, k, upToFull);
 
-        __m256 front, back;
-        mixEightPairs (a, b, k, upToFull, front, back);
-
-        _mm256_storeu_ps (fronts, _mm256_blend_ps (lo, _mm256_permutevar8x32_ps (front, toEvensLow), 0x55));
-        _mm256_storeu_ps (fronts + 8, _mm256_blend_ps (hi, _mm256_permutevar8x32_ps (front, toEvensHigh), 0x55));
-        _mm256_storeu_ps (backs, _mm256_blend_ps (loB, _mm256_permutevar8x32_ps (back, toOddsNewestFirstLow), 0xaa));
-        _mm256_storeu_ps (backs + 8, _mm256_blend_ps (hiB, _mm256_permutevar8x32_ps (back, toOddsNewestFirstHigh), 0xaa));
+        _mm256_storeu_ps (fronts, lo);
+        _mm256_storeu_ps (fronts + 8, hi);
+        _mm256_storeu_ps (backs, loB);
+        _mm256_storeu_ps (backs + 8, hiB);
     }
 
-    return q;
-}
+    const auto left = pairs - q;
+    jassert (left <= 8);
 
-/** segment_kernels::mixGroup four pairs at a time from pair q on, wherever
-    the pairs lie, the middle of the group included: the eight values from
-    a chunk's first front on hold its four fronts in their even lanes, the
-    eight values up to its first back, reversed, hold its four backs in
-    theirs. Masked loads and stores touch only the chunk's own pairs, so
-    chunks whose values interleave in the middle of a group, or whose eight
-    values reach beyond it, read and write nothing else. Returns `pairs`. */
-VORN_AVX2_FUNCTION inline int mixGroupFourPairs (float* group, int N, float K, int pairs, int q) noexcept
-{
-    const auto k = _mm256_set1_ps (K);
-    const bool upToFull = K <= 1;
-    const auto reverse = _mm256_setr_epi32 (7, 6, 5, 4, 3, 2, 1, 0);
-    const auto pairOfLane = _mm256_setr_epi32 (0, 8, 1, 8, 2, 8, 3, 8); // odd lanes: never a pair
+    if (left <= 0)
+        return;
 
-    for (; q < pairs; q += 4)
-    {
-        auto* fronts = group + 2 * q;
-        auto* backs = group + N - 8 - 2 * q;
-        const auto frontLanes = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (jmin (4, pairs - q)), pairOfLane);
-        const auto backLanes = _mm256_permutevar8x32_epi32 (frontLanes, reverse);
+    // Pair q + i is in use when i < left: fronts at even lanes 0, 2, 4, 6
+    // of the low half for i = 0 .. 3 and of the high half for 4 .. 7; backs
+    // at odd lanes 7, 5, 3, 1 of the high half for i = 0 .. 3 and of the low
+    // half for 4 .. 7.
+    const auto count = _mm256_set1_epi32 (left);
+    constexpr int none = 8;
+    const auto frontsLow = _mm256_cmpgt_epi32 (count, _mm256_setr_epi32 (0, none, 1, none, 2, none, 3, none));
+    const auto frontsHigh = _mm256_cmpgt_epi32 (count, _mm256_setr_epi32 (4, none, 5, none, 6, none, 7, none));
+    const auto backsLow = _mm256_cmpgt_epi32 (count, _mm256_setr_epi32 (none, 7, none, 6, none, 5, none, 4));
+    const auto backsHigh = _mm256_cmpgt_epi32 (count, _mm256_setr_epi32 (none, 3, none, 2, none, 1, none, 0));
 
-        const auto a = _mm256_maskload_ps (fronts, frontLanes);
-        const auto b = _mm256_permutevar8x32_ps (_mm256_maskload_ps (backs, backLanes), reverse);
+    auto* fronts = group + 2 * q;
+    auto* backs = group + N - 16 - 2 * q;
+    auto lo = _mm256_maskload_ps (fronts, frontsLow), hi = _mm256_maskload_ps (fronts + 8, frontsHigh);
+    auto loB = _mm256_maskload_ps (backs, backsLow), hiB = _mm256_maskload_ps (backs + 8, backsHigh);
 
-        __m256 front, back;
-        mixEightPairs (a, b, k, upToFull, front, back);
+    mixEightPairsInPlace (lo, hi, loB, hiB, k, upToFull);
 
-        _mm256_maskstore_ps (fronts, frontLanes, front);
-        _mm256_maskstore_ps (backs, backLanes, _mm256_permutevar8x32_ps (back, reverse));
-    }
-
-    return q;
+    _mm256_maskstore_ps (fronts, frontsLow, lo);
+    _mm256_maskstore_ps (fronts + 8, frontsHigh, hi);
+    _mm256_maskstore_ps (backs, backsLow, loB);
+    _mm256_maskstore_ps (backs + 8, backsHigh, hiB);
 }
 
 /** Output samples from k on, in chunks of eight whose last sample still has

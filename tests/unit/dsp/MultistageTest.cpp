@@ -320,7 +320,8 @@ INSTANTIATE_TEST_SUITE_P (Table, AgainstLiteralStages, testing::Values (
     ChainCase { "SeriesMono", false, 1, 44100, { 2, 12, 5 }, { 48, 20.8f, 17 }, { 120, 60, 100 }, 80, 75, 100 },
     ChainCase { "SeriesFlatTone", false, 2, 44100, { 31, 31, 31 }, { 11, 11, 11 }, { 100, 0.5f, 100 }, 0, 100, 100 },
     ChainCase { "ParallelStereo", true, 2, 48000, { 31, 7, 91 }, { 11, 3.5f, 1 }, { 100, 37, 120 }, 0, 50, 20 },
-    ChainCase { "ParallelMono", true, 1, 96000, { 9, 3, 44 }, { 5, 30, 1.5f }, { 80, 120, 20 }, 100, 0, 60 }),
+    ChainCase { "ParallelMono", true, 1, 96000, { 9, 3, 44 }, { 5, 30, 1.5f }, { 80, 120, 20 }, 100, 0, 60 },
+    ChainCase { "ParallelFirstStageSilent", true, 2, 44100, { 31, 7, 91 }, { 11, 3.5f, 1 }, { 0, 60, 100 }, 0, 40, 90 }),
     [] (const testing::TestParamInfo<ChainCase>& testCase) { return std::string (testCase.param.name); });
 
 } // namespace
