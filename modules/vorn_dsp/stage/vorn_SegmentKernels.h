@@ -282,10 +282,25 @@ void resampleToAudio (const FloatType* const* values, FloatType L, int M, int T,
     int k = 1;
     auto hasLookAhead = [&] (int sample) { return (FloatType) pointOf (distanceOf (sample)) <= distanceOf (sample); };
 
+    // The distance only falls from sample to sample, so the samples keep
+    // their look-ahead up to a point and lose it from there on: that point
+    // is found once, not asked for chunk by chunk (a division each).
+    int lookAheadEnd = k, withoutLookAhead = T;
+
+    while (lookAheadEnd < withoutLookAhead)
+    {
+        const auto middle = (lookAheadEnd + withoutLookAhead) / 2;
+
+        if (hasLookAhead (middle))
+            lookAheadEnd = middle + 1;
+        else
+            withoutLookAhead = middle;
+    }
+
    #if VORN_DSP_AVX2
     if constexpr (std::is_same_v<FloatType, float>)
         if (avx2::isAvailable())
-            k = avx2::resampleToAudio<Channels> (values, L, M, T, output, k, hasLookAhead);
+            k = avx2::resampleToAudio<Channels> (values, L, M, output, k, lookAheadEnd);
    #endif
 
    #if VORN_DSP_SSE
@@ -297,7 +312,7 @@ void resampleToAudio (const FloatType* const* values, FloatType L, int M, int T,
         const auto one = _mm_set1_ps (1.0f);
 
         // Whole chunks of four whose last sample still has its look-ahead.
-        for (; k + 4 <= T && hasLookAhead (k + 3); k += 4)
+        for (; k + 4 <= lookAheadEnd; k += 4)
         {
             const auto d = _mm_sub_ps (newest, _mm_div_ps (sse::counting (k), length));
             const auto r = _mm_min_ps (highest, _mm_max_ps (_mm_cvtepi32_ps (_mm_cvttps_epi32 (d)), one));

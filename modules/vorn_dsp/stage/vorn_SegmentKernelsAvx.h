@@ -352,19 +352,19 @@ VORN_AVX2_FUNCTION inline void mixGroup (float* group, int N, float K, int pairs
     _mm256_maskstore_ps (backs + 8, backsHigh, hiB);
 }
 
-/** Output samples from k on, in chunks of eight whose last sample still has
-    its look-ahead; see segment_kernels::resampleToAudio. Returns the k it
-    stopped at. */
-template <int Channels, typename LastChunkFits>
-VORN_AVX2_FUNCTION int resampleToAudio (const float* const* values, float L, int M, int T, float* const* output, int k,
-                                        LastChunkFits&& lastSampleHasLookAhead) noexcept
+/** Output samples from k on, in chunks of eight that end before
+    `lookAheadEnd`, the first sample without its look-ahead; see
+    segment_kernels::resampleToAudio. Returns the k it stopped at. */
+template <int Channels>
+VORN_AVX2_FUNCTION int resampleToAudio (const float* const* values, float L, int M, float* const* output, int k,
+                                        int lookAheadEnd) noexcept
 {
     const auto length = _mm256_set1_ps (L);
     const auto newest = _mm256_set1_ps ((float) (M - 1));
     const auto highest = _mm256_set1_ps ((float) (M - 2));
     const auto one = _mm256_set1_ps (1.0f);
 
-    for (; k + 8 <= T && lastSampleHasLookAhead (k + 7); k += 8)
+    for (; k + 8 <= lookAheadEnd; k += 8)
     {
         const auto d = _mm256_sub_ps (newest, _mm256_div_ps (counting (k), length));
         const auto r = _mm256_min_ps (highest, _mm256_max_ps (_mm256_cvtepi32_ps (_mm256_cvttps_epi32 (d)), one));
