@@ -111,7 +111,31 @@ VORN_AVX2_FUNCTION inline void tabulateCubics (const float* points, int count, f
     }
 }
 
-/** Segment values from k on in chunks of eight, for segments no longer than
+/** Segment values k .. k + 7 at `position` (k .. k + 7 as floats), from the
+    cubics of the intervals in `table`; see resampleShortSegments. */
+template <int Channels>
+VORN_AVX2_FUNCTION inline void shortSegmentChunk (const float* const* table, int stride, float* const* out, int k,
+                                                  __m256 position, __m256 length) noexcept
+{
+    const auto x = _mm256_mul_ps (position, length);
+    const auto index = _mm256_cvttps_epi32 (x);
+    const auto t = _mm256_sub_ps (x, _mm256_cvtepi32_ps (index));
+    const auto onSample = _mm256_cmp_ps (t, _mm256_setzero_ps(), _CMP_EQ_OQ);
+    const auto first = _mm256_cvtsi256_si32 (index);
+    const auto offset = _mm256_sub_epi32 (index, _mm256_set1_epi32 (first));
+
+    for (int c = 0; c < Channels; ++c)
+    {
+        const auto* row = table[c] + first;
+        const Cubic8 cubic { _mm256_permutevar8x32_ps (_mm256_loadu_ps (row), offset),
+                             _mm256_permutevar8x32_ps (_mm256_loadu_ps (row + stride), offset),
+                             _mm256_permutevar8x32_ps (_mm256_loadu_ps (row + 2 * stride), offset),
+                             _mm256_permutevar8x32_ps (_mm256_loadu_ps (row + 3 * stride), offset) };
+        _mm256_storeu_ps (out[c] + k, _mm256_blendv_ps (evaluate (cubic, t), cubic.c0, onSample));
+    }
+}
+
+/** Segment values from k on, for segments no longer than
     `shortSegmentLimit` samples; see segment_kernels::resampleToSegments.
 
     Eight such segments span less than eight samples, so the eight lanes'
@@ -143,28 +167,19 @@ VORN_AVX2_FUNCTION int resampleShortSegments (const float* const* points, float 
     }
 
     const auto length = _mm256_set1_ps (L);
-    const auto zero = _mm256_setzero_ps();
     const auto eight = _mm256_set1_ps (8.0f);
     auto position = counting (k); // whole numbers below 2^24: exact as floats
 
     for (; k + 8 <= M; k += 8, position = _mm256_add_ps (position, eight))
-    {
-        const auto x = _mm256_mul_ps (position, length);
-        const auto index = _mm256_cvttps_epi32 (x);
-        const auto t = _mm256_sub_ps (x, _mm256_cvtepi32_ps (index));
-        const auto onSample = _mm256_cmp_ps (t, zero, _CMP_EQ_OQ);
-        const auto first = _mm256_cvtsi256_si32 (index);
-        const auto offset = _mm256_sub_epi32 (index, _mm256_set1_epi32 (first));
+        shortSegmentChunk<Channels> (table, stride, out, k, position, length);
 
-        for (int c = 0; c < Channels; ++c)
-        {
-            const auto* row = table[c] + first;
-            const Cubic8 cubic { _mm256_permutevar8x32_ps (_mm256_loadu_ps (row), offset),
-                                 _mm256_permutevar8x32_ps (_mm256_loadu_ps (row + stride), offset),
-                                 _mm256_permutevar8x32_ps (_mm256_loadu_ps (row + 2 * stride), offset),
-                                 _mm256_permutevar8x32_ps (_mm256_loadu_ps (row + 3 * stride), offset) };
-            _mm256_storeu_ps (out[c] + k, _mm256_blendv_ps (evaluate (cubic, t), cubic.c0, onSample));
-        }
+    // The last few values, too few for a chunk of their own, come from one
+    // more chunk that ends with the batch: it writes some values again,
+    // with the same bits, instead of leaving them to scalar code.
+    if (k < M && M - 8 >= 1)
+    {
+        shortSegmentChunk<Channels> (table, stride, out, M - 8, counting (M - 8), length);
+        k = M;
     }
 
     return k;
@@ -352,9 +367,9 @@ VORN_AVX2_FUNCTION inline void mixGroup (float* group, int N, float K, int pairs
     _mm256_maskstore_ps (backs + 8, backsHigh, hiB);
 }
 
-/** Output samples from k on, in chunks of eight that end before
-    `lookAheadEnd`, the first sample without its look-ahead; see
-    segment_kernels::resampleToAudio. Returns the k it stopped at. */
+/** Output samples from k up to `lookAheadEnd`, the first sample without its
+    look-ahead, in chunks of eight; see segment_kernels::resampleToAudio.
+    Returns the k it stopped at. */
 template <int Channels>
 VORN_AVX2_FUNCTION int resampleToAudio (const float* const* values, float L, int M, float* const* output, int k,
                                         int lookAheadEnd) noexcept
@@ -364,8 +379,13 @@ VORN_AVX2_FUNCTION int resampleToAudio (const float* const* values, float L, int
     const auto highest = _mm256_set1_ps ((float) (M - 2));
     const auto one = _mm256_set1_ps (1.0f);
 
-    for (; k + 8 <= lookAheadEnd; k += 8)
+    for (; k < lookAheadEnd && lookAheadEnd - 8 >= 1; k += 8)
     {
+        // The last chunk ends with the last sample that has its look-ahead,
+        // writing some samples again, with the same bits, rather than
+        // leaving the few that do not fill a chunk to scalar code.
+        k = jmin (k, lookAheadEnd - 8);
+
         const auto d = _mm256_sub_ps (newest, _mm256_div_ps (counting (k), length));
         const auto r = _mm256_min_ps (highest, _mm256_max_ps (_mm256_cvtepi32_ps (_mm256_cvttps_epi32 (d)), one));
         const auto firstPoint = _mm256_cvttps_epi32 (_mm256_sub_ps (highest, r));
