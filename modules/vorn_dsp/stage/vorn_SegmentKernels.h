@@ -284,18 +284,13 @@ void resampleToAudio (const FloatType* const* values, FloatType L, int M, int T,
 
     // The distance only falls from sample to sample, so the samples keep
     // their look-ahead up to a point and lose it from there on: that point
-    // is found once, not asked for chunk by chunk (a division each).
-    int lookAheadEnd = k, withoutLookAhead = T;
+    // is found once, not asked for chunk by chunk (a division each). Only
+    // the samples within the last segment lose it, a few at most, so it is
+    // looked for from the end.
+    int lookAheadEnd = T;
 
-    while (lookAheadEnd < withoutLookAhead)
-    {
-        const auto middle = (lookAheadEnd + withoutLookAhead) / 2;
-
-        if (hasLookAhead (middle))
-            lookAheadEnd = middle + 1;
-        else
-            withoutLookAhead = middle;
-    }
+    while (lookAheadEnd > k && ! hasLookAhead (lookAheadEnd - 1))
+        --lookAheadEnd;
 
    #if VORN_DSP_AVX2
     if constexpr (std::is_same_v<FloatType, float>)
