@@ -213,18 +213,19 @@ void mixGroup (FloatType* group, int N, FloatType K) noexcept
         // The pairs near the middle, whose values interleave, are gathered
         // four at a time: the pair-by-pair code branches on the signs of
         // noise, and mispredicts about half the time.
+        // The vectors are built from the values themselves, not loaded from
+        // where they were just stored one by one, which the processor
+        // cannot forward and stalls on.
         for (; q < pairs; q += 4)
         {
             const auto count = jmin (4, pairs - q);
-            alignas (16) float fronts[4] {}, backs[4] {};
+            auto frontOf = [&] (int i) { return i < count ? group[2 * (q + i)] : 0.0f; };
+            auto backOf = [&] (int i) { return i < count ? group[N - 1 - 2 * (q + i)] : 0.0f; };
 
-            for (int i = 0; i < count; ++i)
-            {
-                fronts[i] = group[2 * (q + i)];
-                backs[i] = group[N - 1 - 2 * (q + i)];
-            }
+            mixFourPairs (_mm_setr_ps (frontOf (0), frontOf (1), frontOf (2), frontOf (3)),
+                          _mm_setr_ps (backOf (0), backOf (1), backOf (2), backOf (3)), k, upToFull, front, back);
 
-            mixFourPairs (_mm_load_ps (fronts), _mm_load_ps (backs), k, upToFull, front, back);
+            alignas (16) float fronts[4], backs[4];
             _mm_store_ps (fronts, front);
             _mm_store_ps (backs, back);
 
