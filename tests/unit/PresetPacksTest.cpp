@@ -212,6 +212,27 @@ TEST_F (PackRoundTrip, APackReadsBackToTheSameFilesWithLinksStoredAsFiles)
     EXPECT_FALSE (folder.getChildFile ("Pads/linked.pl11").isSymbolicLink());
 }
 
+/** The chooser asks before replacing the file the user typed, "Pads"; the
+    suffix added afterwards must not turn that into replacing a pack the
+    user has, "Pads.pl11_pack", without asking. */
+TEST_F (PackRoundTrip, ASuffixAddedToTheChosenNameNeverReplacesAnExistingPack)
+{
+    const auto existing = target.folder.getChildFile ("Pads.pl11_pack");
+    ASSERT_TRUE (existing.replaceWithText ("the user's pack"));
+
+    ASSERT_TRUE (presetPacks::createPack (*processor.presetManager.userRoot, target.folder.getChildFile ("Pads"), ".pl11_pack"));
+    EXPECT_EQ (existing.loadFileAsString(), "the user's pack");
+    const auto packs = target.folder.findChildFiles (juce::File::findFiles, false, "*.pl11_pack");
+    ASSERT_EQ (packs.size(), 2);
+    const auto written = packs[0] == existing ? packs[1] : packs[0];
+    EXPECT_TRUE (written.getFileName().startsWith ("Pads")) << written.getFileName();
+    EXPECT_EQ (juce::ZipFile (written).getNumEntries(), 3);
+
+    // Chosen with its suffix, the file is the one the user agreed to replace.
+    ASSERT_TRUE (presetPacks::createPack (*processor.presetManager.userRoot, existing, ".pl11_pack"));
+    EXPECT_EQ (juce::ZipFile (existing).getNumEntries(), 3);
+}
+
 TEST_F (PackRoundTrip, APresetThatCannotBeReadLeavesTheEarlierPackAsItWas)
 {
     const auto pack = target.folder.getChildFile ("Everything.pl11_pack");

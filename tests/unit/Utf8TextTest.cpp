@@ -24,8 +24,11 @@ TEST_P (Utf8Texts, AreReadOnlyWhenWellFormedAndEndAtAZeroByte)
     const auto text = juce::vorn_gui::utf8Text (p.bytes.data(), (int) p.bytes.size());
 
     ASSERT_EQ (text.has_value(), p.accepted);
+
     if (p.accepted)
+    {
         EXPECT_EQ (text->toStdString(), std::string (p.text));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, Utf8Texts, testing::Values (

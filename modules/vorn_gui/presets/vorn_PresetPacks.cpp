@@ -153,7 +153,13 @@ bool createPack (const PresetManager::PresetCategory& category, const File& targ
     if (! category._addToPack (builder, category.folder))
         return false;
 
-    const auto packFile = target.hasFileExtension (packExtension) ? target : target.withFileExtension (packExtension);
+    auto packFile = target.hasFileExtension (packExtension) ? target : target.withFileExtension (packExtension);
+
+    // The user agreed to replace the file they chose, if anything, not one
+    // that takes that name only with the suffix: such a pack is kept.
+    if (packFile != target && packFile.exists())
+        packFile = packFile.getNonexistentSibling();
+
     TemporaryFile temporary (packFile);
 
     {

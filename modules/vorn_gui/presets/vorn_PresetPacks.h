@@ -30,8 +30,10 @@ bool isSafeEntryName (const String& name, const String& presetExtension, int max
 File importPack (const File& archive, const File& presetsFolder, const String& presetExtension, const Limits& limits = {});
 
 /** Writes the category's presets, and those of its sub-categories, into a
-    pack at `target` (given the pack suffix), through a temporary file that
-    replaces the target only when the archive is complete. Each preset's
+    pack at `target` (given the pack suffix; when `target` lacks it and a
+    file with it exists already, that file is kept and the pack gets a
+    numbered name beside it), through a temporary file that replaces the
+    target only when the archive is complete. Each preset's
     bytes are stored, so a preset that is a link is packed as a file.
     Returns false, leaving any earlier file at the target as it was, when a
     preset cannot be read or the archive cannot be written. */
