@@ -59,11 +59,33 @@ void dropRepetitions (juce::XmlElement& root)
     }
 }
 
+/** Whether the text holds markup that the plug-in's own documents never
+    hold and the framework's parser mishandles: a processing instruction
+    after the leading declaration (followed by text inside an element, it
+    makes the parser loop forever) or a document type declaration (whose
+    entities the parser expands within each other). */
+bool holdsForeignMarkup (const juce::String& text)
+{
+    auto body = text.trimStart();
+
+    if (body.startsWith ("<?xml"))
+    {
+        const auto end = body.indexOf ("?>");
+
+        if (end < 0)
+            return true;
+
+        body = body.substring (end + 2);
+    }
+
+    return body.contains ("<?") || body.containsIgnoreCase ("<!DOCTYPE");
+}
+
 /** The document of a state block: the magic number, the text's length
     (clipped to the bytes present) and the text up to a NUL, parsed as XML.
-    Text that is not valid UTF-8 is refused before the framework's parser
-    sees it: on an unfinished multi-byte character at the end it reads past
-    the text. */
+    Text that is not valid UTF-8 (on an unfinished multi-byte character at
+    the end the framework's parser reads past the text) or that holds
+    foreign markup is refused before the parser sees it. */
 std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 magic = 0x21324356;
@@ -81,7 +103,7 @@ std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes)
 
     const auto document = juce::vorn_gui::utf8Text (text, textBytes);
 
-    if (! document.has_value())
+    if (! document.has_value() || holdsForeignMarkup (*document))
         return {};
 
     return juce::parseXML (*document);

@@ -285,6 +285,27 @@ TEST (StateDocument, TextEndsAtItsFirstZeroByteAndMustBeWellFormed)
     EXPECT_EQ (stateOf (processor), before);
 }
 
+/** Markup the plug-in never writes is refused before it is parsed: a
+    processing instruction followed by text inside an element makes the
+    framework's parser loop forever (found by fuzzing preset files: a
+    seventy-byte preset or host state would hang the host), and a document
+    type's entities are expanded within each other. */
+TEST (StateDocument, MarkupThePluginNeverWritesIsRefused)
+{
+    PluginProcessor processor;
+    const auto before = stateOf (processor);
+
+    for (const char* text : { "<?xml version=\"1.0\"?><Pl11><?x?>text<PARAM id=\"Tone\" value=\"20\"/></Pl11>",
+                              "<Pl11><?x?>text<PARAM id=\"Tone\" value=\"20\"/></Pl11>",
+                              "<?xml version=\"1.0\"?><!DOCTYPE Pl11 [<!ENTITY a \"&a;&a;\">]><Pl11><PARAM id=\"Tone\" value=\"&a;\"/></Pl11>",
+                              "<?xml version=\"1.0\"?><!doctype Pl11><Pl11><PARAM id=\"Tone\" value=\"20\"/></Pl11>" })
+    {
+        const auto block = blockWithBytes (text);
+        EXPECT_FALSE (processor.setFromStateData (block.getData(), (int) block.getSize())) << text;
+        EXPECT_EQ (stateOf (processor), before) << text;
+    }
+}
+
 TEST (StateDocument, ARestoredPresetRecordIsCarriedAlong)
 {
     PluginProcessor processor;
