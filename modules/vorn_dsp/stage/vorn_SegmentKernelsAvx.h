@@ -65,12 +65,9 @@ VORN_AVX2_FUNCTION inline __m256 twoRows (const float* first, const float* secon
     return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (first)), _mm_loadu_ps (second), 1);
 }
 
-/** p0..p3 for eight lanes whose first points stand at `points + index[j]`. */
-VORN_AVX2_FUNCTION inline void gather (const float* points, __m256i index, __m256& p0, __m256& p1, __m256& p2, __m256& p3) noexcept
+/** p0..p3 for eight lanes whose first points stand at `points + at[j]`. */
+VORN_AVX2_FUNCTION inline void gather (const float* points, const int* at, __m256& p0, __m256& p1, __m256& p2, __m256& p3) noexcept
 {
-    alignas (32) int at[8];
-    _mm256_store_si256 (reinterpret_cast<__m256i*> (at), index);
-
     const auto r0 = twoRows (points + at[0], points + at[4]);
     const auto r1 = twoRows (points + at[1], points + at[5]);
     const auto r2 = twoRows (points + at[2], points + at[6]);
@@ -81,6 +78,14 @@ VORN_AVX2_FUNCTION inline void gather (const float* points, __m256i index, __m25
     p1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
     p2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
     p3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+}
+
+/** p0..p3 for eight lanes whose first points stand at `points + index[j]`. */
+VORN_AVX2_FUNCTION inline void gather (const float* points, __m256i index, __m256& p0, __m256& p1, __m256& p2, __m256& p3) noexcept
+{
+    alignas (32) int at[8];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (at), index);
+    gather (points, at, p0, p1, p2, p3);
 }
 
 /** The cubic between points[i + 1] and points[i + 2], the same in every
@@ -369,7 +374,13 @@ VORN_AVX2_FUNCTION inline void mixGroup (float* group, int N, float K, int pairs
 
 /** Output samples from k up to `lookAheadEnd`, the first sample without its
     look-ahead, in chunks of eight; see segment_kernels::resampleToAudio.
-    Returns the k it stopped at. */
+
+    Where a chunk's samples lie takes a division and a dozen dependent
+    steps, and its values then wait on that chain, the loads and the cubic:
+    chunk by chunk, that chain is longer than the processor can look ahead
+    to overlap the next chunks. So the positions of a run of chunks are
+    worked out first (independent of each other, they overlap freely), then
+    the values, from positions that are ready. Returns the k it stopped at. */
 template <int Channels>
 VORN_AVX2_FUNCTION int resampleToAudio (const float* const* values, float L, int M, float* const* output, int k,
                                         int lookAheadEnd) noexcept
@@ -379,25 +390,44 @@ VORN_AVX2_FUNCTION int resampleToAudio (const float* const* values, float L, int
     const auto highest = _mm256_set1_ps ((float) (M - 2));
     const auto one = _mm256_set1_ps (1.0f);
 
-    for (; k < lookAheadEnd && lookAheadEnd - 8 >= 1; k += 8)
+    constexpr int run = 16;
+    alignas (32) int firstPoints[run][8];
+    alignas (32) float fractions[run][8];
+    alignas (32) float onValues[run][8];
+    int starts[run];
+
+    while (k < lookAheadEnd && lookAheadEnd - 8 >= 1)
     {
-        // The last chunk ends with the last sample that has its look-ahead,
-        // writing some samples again, with the same bits, rather than
-        // leaving the few that do not fill a chunk to scalar code.
-        k = jmin (k, lookAheadEnd - 8);
+        int chunks = 0;
 
-        const auto d = _mm256_sub_ps (newest, _mm256_div_ps (counting (k), length));
-        const auto r = _mm256_min_ps (highest, _mm256_max_ps (_mm256_cvtepi32_ps (_mm256_cvttps_epi32 (d)), one));
-        const auto firstPoint = _mm256_cvttps_epi32 (_mm256_sub_ps (highest, r));
-        const auto t = _mm256_sub_ps (_mm256_add_ps (r, one), d);
-        const auto onValue = _mm256_cmp_ps (d, r, _CMP_EQ_OQ);
-
-        for (int c = 0; c < Channels; ++c)
+        for (; chunks < run && k < lookAheadEnd; ++chunks, k += 8)
         {
-            __m256 p0, p1, p2, p3;
-            gather (values[c], firstPoint, p0, p1, p2, p3);
-            const auto cubic = cubicThrough (p0, p1, p2, p3);
-            _mm256_storeu_ps (output[c] + k, _mm256_blendv_ps (evaluate (cubic, t), p2, onValue));
+            // The last chunk ends with the last sample that has its
+            // look-ahead, writing some samples again, with the same bits,
+            // rather than leaving the few that do not fill a chunk to
+            // scalar code.
+            k = jmin (k, lookAheadEnd - 8);
+            starts[chunks] = k;
+
+            const auto d = _mm256_sub_ps (newest, _mm256_div_ps (counting (k), length));
+            const auto r = _mm256_min_ps (highest, _mm256_max_ps (_mm256_cvtepi32_ps (_mm256_cvttps_epi32 (d)), one));
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (firstPoints[chunks]), _mm256_cvttps_epi32 (_mm256_sub_ps (highest, r)));
+            _mm256_store_ps (fractions[chunks], _mm256_sub_ps (_mm256_add_ps (r, one), d));
+            _mm256_store_ps (onValues[chunks], _mm256_cmp_ps (d, r, _CMP_EQ_OQ));
+        }
+
+        for (int i = 0; i < chunks; ++i)
+        {
+            const auto t = _mm256_load_ps (fractions[i]);
+            const auto onValue = _mm256_load_ps (onValues[i]);
+
+            for (int c = 0; c < Channels; ++c)
+            {
+                __m256 p0, p1, p2, p3;
+                gather (values[c], firstPoints[i], p0, p1, p2, p3);
+                const auto cubic = cubicThrough (p0, p1, p2, p3);
+                _mm256_storeu_ps (output[c] + starts[i], _mm256_blendv_ps (evaluate (cubic, t), p2, onValue));
+            }
         }
     }
 
