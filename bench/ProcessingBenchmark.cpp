@@ -10,8 +10,10 @@
 //                      On a shared machine the worst call includes the
 //                      operating system's preemptions (milliseconds); the
 //                      percentile shows the code's own spikes.
-// The two clock readings around each call cost some 50 ns, a few per cent
-// of a 32-sample block.
+// Each call is timed by the processor's time-stamp counter where there is
+// one (a few nanoseconds a reading; the system clock costs some 50 ns in a
+// virtual machine, a few per cent of a 32-sample block), converted to
+// microseconds against the steady clock over the whole run.
 // Settings: the defaults, the worst case in series and in parallel (three
 // stages at 120 %, 91 segments of 1 µs), and one factory preset of each
 // category. With PALIMPSESTER_BENCH_FOUR_LANES set, the eight-lane (AVX2)
@@ -21,7 +23,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <vector>
+
+#if defined (__x86_64__) || defined (_M_X64)
+ #include <x86intrin.h>
+#endif
 
 namespace
 {
@@ -77,6 +84,16 @@ void apply (PluginProcessor& processor, const Setting& setting)
     }
 }
 
+/** A cheap, steadily rising tick count. */
+inline std::uint64_t ticks() noexcept
+{
+   #if defined (__x86_64__) || defined (_M_X64)
+    return __rdtsc();
+   #else
+    return (std::uint64_t) std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+   #endif
+}
+
 void processAudio (benchmark::State& state, const Setting& setting)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -100,8 +117,10 @@ void processAudio (benchmark::State& state, const Setting& setting)
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     int position = 0;
-    std::vector<float> durations;
+    std::vector<std::uint64_t> durations;
     durations.reserve (1 << 22);
+    const auto runStart = std::chrono::steady_clock::now();
+    const auto runStartTicks = ticks();
 
     for (auto _ : state)
     {
@@ -112,9 +131,9 @@ void processAudio (benchmark::State& state, const Setting& setting)
             buffer.copyFrom (c, 0, noise, c, position, blockSize);
 
         position += blockSize;
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = ticks();
         processor.processBlock (buffer, midi);
-        durations.push_back (std::chrono::duration<float, std::micro> (std::chrono::steady_clock::now() - start).count());
+        durations.push_back (ticks() - start);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
@@ -122,17 +141,20 @@ void processAudio (benchmark::State& state, const Setting& setting)
     state.counters["realtime_x"] = benchmark::Counter (blockSeconds, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["cpu_ms_per_audio_s"] = benchmark::Counter (blockSeconds * 0.001,
                                                                benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const auto runMicroseconds = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - runStart).count();
+    const auto microsecondsPerTick = runMicroseconds / (double) std::max<std::uint64_t> (1, ticks() - runStartTicks);
+
     if (! durations.empty())
     {
         double total = 0;
         for (const auto d : durations)
-            total += d;
+            total += (double) d;
 
         const auto p999 = durations.begin() + (long) ((double) (durations.size() - 1) * 0.999);
         std::nth_element (durations.begin(), p999, durations.end());
-        state.counters["mean_block_us"] = total / (double) durations.size();
-        state.counters["p999_block_us"] = *p999;
-        state.counters["worst_block_us"] = *std::max_element (p999, durations.end());
+        state.counters["mean_block_us"] = total / (double) durations.size() * microsecondsPerTick;
+        state.counters["p999_block_us"] = (double) *p999 * microsecondsPerTick;
+        state.counters["worst_block_us"] = (double) *std::max_element (p999, durations.end()) * microsecondsPerTick;
     }
 }
 
