@@ -59,11 +59,35 @@ void dropRepetitions (juce::XmlElement& root)
     }
 }
 
+/** Whether every "&" starts a complete reference: a name or a decimal or
+    hexadecimal number, closed by ";". */
+bool referencesAreComplete (const juce::String& text)
+{
+    for (auto at = text.indexOfChar ('&'); at >= 0; at = text.indexOfChar (at + 1, '&'))
+    {
+        const auto end = text.indexOfChar (at + 1, ';');
+
+        if (end < 0)
+            return false;
+
+        auto name = text.substring (at + 1, end);
+
+        if (name.startsWithChar ('#'))
+            name = name.startsWithIgnoreCase ("#x") ? name.substring (2) : name.substring (1);
+
+        if (name.isEmpty() || ! name.containsOnly ("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_-."))
+            return false;
+    }
+
+    return true;
+}
+
 /** Whether the text holds markup that the plug-in's own documents never
     hold and the framework's parser mishandles: a processing instruction
     after the leading declaration (followed by text inside an element, it
-    makes the parser loop forever) or a document type declaration (whose
-    entities the parser expands within each other). */
+    makes the parser loop forever), a document type declaration (whose
+    entities the parser expands within each other) or an incomplete
+    character reference (on "&#x" at the end it reads on past the text). */
 bool holdsForeignMarkup (const juce::String& text)
 {
     auto body = text.trimStart();
@@ -78,7 +102,7 @@ bool holdsForeignMarkup (const juce::String& text)
         body = body.substring (end + 2);
     }
 
-    return body.contains ("<?") || body.containsIgnoreCase ("<!DOCTYPE");
+    return body.contains ("<?") || body.containsIgnoreCase ("<!DOCTYPE") || ! referencesAreComplete (body);
 }
 
 /** The document of a state block: the magic number, the text's length

@@ -288,8 +288,10 @@ TEST (StateDocument, TextEndsAtItsFirstZeroByteAndMustBeWellFormed)
 /** Markup the plug-in never writes is refused before it is parsed: a
     processing instruction followed by text inside an element makes the
     framework's parser loop forever (found by fuzzing preset files: a
-    seventy-byte preset or host state would hang the host), and a document
-    type's entities are expanded within each other. */
+    seventy-byte preset or host state would hang the host), a document
+    type's entities are expanded within each other, and on an incomplete
+    character reference at the end the parser reads past the text. The
+    references the plug-in writes itself still read back. */
 TEST (StateDocument, MarkupThePluginNeverWritesIsRefused)
 {
     PluginProcessor processor;
@@ -298,12 +300,18 @@ TEST (StateDocument, MarkupThePluginNeverWritesIsRefused)
     for (const char* text : { "<?xml version=\"1.0\"?><Pl11><?x?>text<PARAM id=\"Tone\" value=\"20\"/></Pl11>",
                               "<Pl11><?x?>text<PARAM id=\"Tone\" value=\"20\"/></Pl11>",
                               "<?xml version=\"1.0\"?><!DOCTYPE Pl11 [<!ENTITY a \"&a;&a;\">]><Pl11><PARAM id=\"Tone\" value=\"&a;\"/></Pl11>",
-                              "<?xml version=\"1.0\"?><!doctype Pl11><Pl11><PARAM id=\"Tone\" value=\"20\"/></Pl11>" })
+                              "<?xml version=\"1.0\"?><!doctype Pl11><Pl11><PARAM id=\"Tone\" value=\"20\"/></Pl11>",
+                              "<Pl11><PARAM id=\"Tone\" value=\"20\"/>&#x",
+                              "<Pl11><PARAM id=\"Tone\" value=\"20\"/>&#;</Pl11>" })
     {
         const auto block = blockWithBytes (text);
         EXPECT_FALSE (processor.setFromStateData (block.getData(), (int) block.getSize())) << text;
         EXPECT_EQ (stateOf (processor), before) << text;
     }
+
+    const auto escaped = blockWithBytes ("<Pl11 LoadedPreset=\"a &amp; b &lt;&#x41;&#66;&gt;\"><PARAM id=\"Tone\" value=\"20\"/></Pl11>");
+    EXPECT_TRUE (processor.setFromStateData (escaped.getData(), (int) escaped.getSize()));
+    EXPECT_NEAR (plainValue (processor, "Tone"), 20.0f, 1e-4f);
 }
 
 TEST (StateDocument, ARestoredPresetRecordIsCarriedAlong)
