@@ -55,6 +55,7 @@ public:
         stepsRemaining = 0;
         tracked.store (output (value), std::memory_order_release);
         requestedTarget.store (value, std::memory_order_release);
+        settled.store (false);
     }
 
     /** Any thread, never waits: moves the target, starting a ramp from
@@ -82,6 +83,7 @@ public:
         {
             stepsRemaining = rampLength;
             increment = (value - current) / (FloatType) rampLength;
+            settled.store (false, std::memory_order_relaxed); // a ramp runs
         }
         else
         {
