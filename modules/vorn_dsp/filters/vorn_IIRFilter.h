@@ -3,6 +3,27 @@
 namespace juce::vorn_dsp
 {
 
+#if VORN_DSP_SSE
+namespace sse
+{
+/** A second-order section's coefficients and state in four lanes. */
+struct Section4
+{
+    __m128 b0, b1, b2, a1, a2, s1, s2;
+
+    /** One sample of the transposed direct form II: lane by lane the
+        operations of the scalar filter in the same order, so the same bits. */
+    __m128 step (__m128 x) noexcept
+    {
+        const auto y = _mm_add_ps (_mm_mul_ps (b0, x), s1);
+        s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, y)), s2);
+        s2 = _mm_sub_ps (_mm_mul_ps (b2, x), _mm_mul_ps (a2, y));
+        return y;
+    }
+};
+} // namespace sse
+#endif
+
 /** A per-channel second-order section (transposed direct form II) whose
     frequency, Q and gain are ramped arguments. Subclasses supply the
     coefficient formula in `_setCoeffs`. While the gain sits at exactly 0 dB
@@ -176,7 +197,6 @@ private:
         lanes beyond `lanes` compute nothing that is kept. */
     static void filterLanes (IIRFilter_OrderTwo* const* filter, float* const* samples, const int* channel, int lanes, int numSamples) noexcept
     {
-        __m128 b0[2], b1[2], b2[2], a1[2], a2[2], s1[2], s2[2];
         alignas (16) float row[7][8] {};
 
         for (int lane = 0; lane < lanes; ++lane)
@@ -188,12 +208,12 @@ private:
             row[6][lane] = f->z2[(size_t) channel[lane]];
         }
 
+        sse::Section4 section[2];
+
         for (int v = 0; v < 2; ++v)
-        {
-            b0[v] = _mm_load_ps (row[0] + 4 * v); b1[v] = _mm_load_ps (row[1] + 4 * v); b2[v] = _mm_load_ps (row[2] + 4 * v);
-            a1[v] = _mm_load_ps (row[3] + 4 * v); a2[v] = _mm_load_ps (row[4] + 4 * v);
-            s1[v] = _mm_load_ps (row[5] + 4 * v); s2[v] = _mm_load_ps (row[6] + 4 * v);
-        }
+            section[v] = { _mm_load_ps (row[0] + 4 * v), _mm_load_ps (row[1] + 4 * v), _mm_load_ps (row[2] + 4 * v),
+                           _mm_load_ps (row[3] + 4 * v), _mm_load_ps (row[4] + 4 * v),
+                           _mm_load_ps (row[5] + 4 * v), _mm_load_ps (row[6] + 4 * v) };
 
         // Lanes without a channel of their own read lane 0's samples through
         // zero coefficients, and are never stored.
@@ -203,17 +223,9 @@ private:
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const __m128 x[2] { _mm_setr_ps (in[0][i], in[1][i], in[2][i], in[3][i]),
-                                _mm_setr_ps (in[4][i], in[5][i], in[6][i], in[7][i]) };
             alignas (16) float y[8];
-
-            for (int v = 0; v < 2; ++v)
-            {
-                const auto out = _mm_add_ps (_mm_mul_ps (b0[v], x[v]), s1[v]);
-                s1[v] = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1[v], x[v]), _mm_mul_ps (a1[v], out)), s2[v]);
-                s2[v] = _mm_sub_ps (_mm_mul_ps (b2[v], x[v]), _mm_mul_ps (a2[v], out));
-                _mm_store_ps (y + 4 * v, out);
-            }
+            _mm_store_ps (y, section[0].step (_mm_setr_ps (in[0][i], in[1][i], in[2][i], in[3][i])));
+            _mm_store_ps (y + 4, section[1].step (_mm_setr_ps (in[4][i], in[5][i], in[6][i], in[7][i])));
 
             for (int lane = 0; lane < lanes; ++lane)
                 in[lane][i] = y[lane];
@@ -221,8 +233,8 @@ private:
 
         for (int v = 0; v < 2; ++v)
         {
-            _mm_store_ps (row[5] + 4 * v, s1[v]);
-            _mm_store_ps (row[6] + 4 * v, s2[v]);
+            _mm_store_ps (row[5] + 4 * v, section[v].s1);
+            _mm_store_ps (row[6] + 4 * v, section[v].s2);
         }
 
         for (int lane = 0; lane < lanes; ++lane)

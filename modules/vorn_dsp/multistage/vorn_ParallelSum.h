@@ -33,7 +33,7 @@ void sumAndFilter (IIRFilter_OrderTwo<float>* const* filters, const float* const
         const auto second = pair ? c + 1 : c;
 
         constexpr auto stages = (size_t) NumStages;
-        __m128 b0[stages], b1[stages], b2[stages], a1[stages], a2[stages], s1[stages], s2[stages];
+        sse::Section4 section[stages];
         bool active[stages];
         const float* left[stages];
         const float* right[stages];
@@ -42,13 +42,10 @@ void sumAndFilter (IIRFilter_OrderTwo<float>* const* filters, const float* const
         {
             const auto& f = *filters[s];
             active[s] = f.active;
-            b0[s] = _mm_set1_ps (f.coeffs[0]);
-            b1[s] = _mm_set1_ps (f.coeffs[1]);
-            b2[s] = _mm_set1_ps (f.coeffs[2]);
-            a1[s] = _mm_set1_ps (f.coeffs[3]);
-            a2[s] = _mm_set1_ps (f.coeffs[4]);
-            s1[s] = _mm_setr_ps (f.z1[(size_t) c], f.z1[(size_t) second], 0, 0);
-            s2[s] = _mm_setr_ps (f.z2[(size_t) c], f.z2[(size_t) second], 0, 0);
+            section[s] = { _mm_set1_ps (f.coeffs[0]), _mm_set1_ps (f.coeffs[1]), _mm_set1_ps (f.coeffs[2]),
+                           _mm_set1_ps (f.coeffs[3]), _mm_set1_ps (f.coeffs[4]),
+                           _mm_setr_ps (f.z1[(size_t) c], f.z1[(size_t) second], 0, 0),
+                           _mm_setr_ps (f.z2[(size_t) c], f.z2[(size_t) second], 0, 0) };
             left[s] = deliveries[s][c];
             right[s] = deliveries[s][second];
         }
@@ -69,12 +66,7 @@ void sumAndFilter (IIRFilter_OrderTwo<float>* const* filters, const float* const
                 }
 
                 if (active[s])
-                {
-                    const auto y = _mm_add_ps (_mm_mul_ps (b0[s], sum), s1[s]);
-                    s1[s] = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1[s], sum), _mm_mul_ps (a1[s], y)), s2[s]);
-                    s2[s] = _mm_sub_ps (_mm_mul_ps (b2[s], sum), _mm_mul_ps (a2[s], y));
-                    sum = y;
-                }
+                    sum = section[s].step (sum);
             }
 
             outLeft[i] = _mm_cvtss_f32 (sum);
@@ -89,8 +81,8 @@ void sumAndFilter (IIRFilter_OrderTwo<float>* const* filters, const float* const
 
             auto& f = *filters[s];
             alignas (16) float state[2][4];
-            _mm_store_ps (state[0], s1[s]);
-            _mm_store_ps (state[1], s2[s]);
+            _mm_store_ps (state[0], section[s].s1);
+            _mm_store_ps (state[1], section[s].s2);
             f.z1[(size_t) c] = state[0][0];
             f.z2[(size_t) c] = state[1][0];
 
