@@ -324,11 +324,7 @@ private:
         const bool mixSettled = mix.isSettled (resting);
         const bool mixQueued = ! mixSettled && mix.tryFillQueueStepByStep (T);
 
-        if (segmentSize.isSettled (resting))
-        {
-            segmentSeconds = segmentSize.tracked.load();
-        }
-        else if (segmentSize.trySkipAndQueueOne (T))
+        if (! segmentSize.isSettled (resting) && segmentSize.trySkipAndQueueOne (T))
         {
             segmentSeconds = segmentSize.queue.empty() ? segmentSize.tracked.load() : segmentSize.queue.front();
             segmentSize.releaseQueue();

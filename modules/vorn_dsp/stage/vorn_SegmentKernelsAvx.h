@@ -88,14 +88,6 @@ VORN_AVX2_FUNCTION inline void gather (const float* points, __m256i index, __m25
     gather (points, at, p0, p1, p2, p3);
 }
 
-/** The cubic between points[i + 1] and points[i + 2], the same in every
-    lane: the very operations of cubicThrough, so the same bits. */
-VORN_AVX2_FUNCTION inline Cubic8 cubicAt (const float* points, int i) noexcept
-{
-    const auto* p = points + i;
-    return cubicThrough (_mm256_set1_ps (p[0]), _mm256_set1_ps (p[1]), _mm256_set1_ps (p[2]), _mm256_set1_ps (p[3]));
-}
-
 /** The cubics of the first `count` intervals between captured samples
     (interval i runs from points[i + 1] to points[i + 2]) as four rows of
     coefficients, `stride` apart: c0 of interval i at table[i], c1 at
@@ -190,21 +182,16 @@ VORN_AVX2_FUNCTION int resampleShortSegments (const float* const* points, float 
     return k;
 }
 
-/** Segment values k .. k + 7 of `Channels` channels for any segment length;
-    see segment_kernels::resampleToSegments. Returns the k it stopped at. */
+/** Segment values from k on, in chunks of eight, for segments longer than
+    `shortSegmentLimit` samples (shorter ones take resampleShortSegments);
+    see segment_kernels::resampleToSegments. A chunk then spans six samples
+    or more, so each lane gathers its own four points. Returns the k it
+    stopped at. */
 template <int Channels>
 VORN_AVX2_FUNCTION int resampleToSegments (const float* const* points, float L, int M, float* const* segments, int k) noexcept
 {
     const auto length = _mm256_set1_ps (L);
     const auto zero = _mm256_setzero_ps();
-    const auto one = _mm256_set1_epi32 (1);
-
-    // Short segments: many chunks of eight fall between the same two
-    // samples, or straddle just one. The cubics of those two intervals are
-    // kept from chunk to chunk and each lane takes its own, instead of each
-    // chunk building eight cubics again from permuted points.
-    int cachedIndex = -2;
-    Cubic8 low[(size_t) Channels], high[(size_t) Channels];
 
     for (; k + 8 <= M; k += 8)
     {
@@ -212,66 +199,13 @@ VORN_AVX2_FUNCTION int resampleToSegments (const float* const* points, float L, 
         const auto index = _mm256_cvttps_epi32 (x);
         const auto t = _mm256_sub_ps (x, _mm256_cvtepi32_ps (index));
         const auto onSample = _mm256_cmp_ps (t, zero, _CMP_EQ_OQ);
-        const auto first = _mm256_cvtsi256_si32 (index);
-        const auto last = _mm256_extract_epi32 (index, 7);
 
-        if (last - first <= 1)
+        for (int c = 0; c < Channels; ++c)
         {
-            if (first != cachedIndex)
-            {
-                for (int c = 0; c < Channels; ++c)
-                {
-                    low[c] = first == cachedIndex + 1 ? high[c] : cubicAt (points[c], first);
-                    high[c] = cubicAt (points[c], first + 1);
-                }
-
-                cachedIndex = first;
-            }
-
-            if (last == first)
-            {
-                for (int c = 0; c < Channels; ++c)
-                    _mm256_storeu_ps (segments[c] + k, _mm256_blendv_ps (evaluate (low[c], t), low[c].c0, onSample));
-
-                continue;
-            }
-
-            const auto upper = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (index, _mm256_set1_epi32 (first)));
-
-            for (int c = 0; c < Channels; ++c)
-            {
-                const auto value = _mm256_blendv_ps (evaluate (low[c], t), evaluate (high[c], t), upper);
-                const auto onPoint = _mm256_blendv_ps (low[c].c0, high[c].c0, upper);
-                _mm256_storeu_ps (segments[c] + k, _mm256_blendv_ps (value, onPoint, onSample));
-            }
-        }
-        else if (last - first <= 4)
-        {
-            // All eight lanes' points lie within eight consecutive samples:
-            // one load, and each lane picks its four by permutation.
-            const auto offset = _mm256_sub_epi32 (index, _mm256_set1_epi32 (first));
-            const auto o1 = _mm256_add_epi32 (offset, one);
-            const auto o2 = _mm256_add_epi32 (o1, one);
-            const auto o3 = _mm256_add_epi32 (o2, one);
-
-            for (int c = 0; c < Channels; ++c)
-            {
-                const auto around = _mm256_loadu_ps (points[c] + first);
-                const auto p1 = _mm256_permutevar8x32_ps (around, o1);
-                const auto cubic = cubicThrough (_mm256_permutevar8x32_ps (around, offset), p1,
-                                                 _mm256_permutevar8x32_ps (around, o2), _mm256_permutevar8x32_ps (around, o3));
-                _mm256_storeu_ps (segments[c] + k, _mm256_blendv_ps (evaluate (cubic, t), p1, onSample));
-            }
-        }
-        else
-        {
-            for (int c = 0; c < Channels; ++c)
-            {
-                __m256 p0, p1, p2, p3;
-                gather (points[c], index, p0, p1, p2, p3);
-                const auto cubic = cubicThrough (p0, p1, p2, p3);
-                _mm256_storeu_ps (segments[c] + k, _mm256_blendv_ps (evaluate (cubic, t), p1, onSample));
-            }
+            __m256 p0, p1, p2, p3;
+            gather (points[c], index, p0, p1, p2, p3);
+            const auto cubic = cubicThrough (p0, p1, p2, p3);
+            _mm256_storeu_ps (segments[c] + k, _mm256_blendv_ps (evaluate (cubic, t), p1, onSample));
         }
     }
 
