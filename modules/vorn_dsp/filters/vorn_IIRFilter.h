@@ -193,51 +193,104 @@ private:
     }
 
    #if VORN_DSP_SSE
-    /** `filterOne` for up to eight lanes at once, in two vectors of four;
-        lanes beyond `lanes` compute nothing that is kept. */
+    /** `filterOne` for up to eight lanes at once, in two vectors of four. */
     static void filterLanes (IIRFilter_OrderTwo* const* filter, float* const* samples, const int* channel, int lanes, int numSamples) noexcept
     {
-        alignas (16) float row[7][8] {};
+        switch (lanes)
+        {
+            case 2:  filterLanes<2> (filter, samples, channel, numSamples); break;
+            case 3:  filterLanes<3> (filter, samples, channel, numSamples); break;
+            case 4:  filterLanes<4> (filter, samples, channel, numSamples); break;
+            case 5:  filterLanes<5> (filter, samples, channel, numSamples); break;
+            case 6:  filterLanes<6> (filter, samples, channel, numSamples); break;
+            case 7:  filterLanes<7> (filter, samples, channel, numSamples); break;
+            default: filterLanes<8> (filter, samples, channel, numSamples); break;
+        }
+    }
 
-        for (int lane = 0; lane < lanes; ++lane)
+    /** `filterOne` for `Lanes` lanes at once. Lanes without a channel of
+        their own read lane 0's samples through zero coefficients, and are
+        never stored.
+
+        Each lane's samples lie in a row of their own, while a step takes one
+        sample of every lane: four samples of four lanes are loaded as four
+        rows and transposed into four steps' inputs (and the outputs back),
+        with a few shuffles where gathering lane by lane would take a load
+        and an insert for every sample of every lane. */
+    template <int Lanes>
+    static void filterLanes (IIRFilter_OrderTwo* const* filter, float* const* samples, const int* channel, int numSamples) noexcept
+    {
+        constexpr auto lanes = (size_t) Lanes;
+        constexpr auto vectors = (lanes + 3) / 4;
+        alignas (16) float row[7][4 * vectors] {};
+
+        for (size_t lane = 0; lane < lanes; ++lane)
         {
             const auto* f = filter[lane];
-            for (int k = 0; k < 5; ++k)
+            for (size_t k = 0; k < 5; ++k)
                 row[k][lane] = f->coeffs[k];
             row[5][lane] = f->z1[(size_t) channel[lane]];
             row[6][lane] = f->z2[(size_t) channel[lane]];
         }
 
-        sse::Section4 section[2];
+        sse::Section4 section[vectors];
 
-        for (int v = 0; v < 2; ++v)
+        for (size_t v = 0; v < vectors; ++v)
             section[v] = { _mm_load_ps (row[0] + 4 * v), _mm_load_ps (row[1] + 4 * v), _mm_load_ps (row[2] + 4 * v),
                            _mm_load_ps (row[3] + 4 * v), _mm_load_ps (row[4] + 4 * v),
                            _mm_load_ps (row[5] + 4 * v), _mm_load_ps (row[6] + 4 * v) };
 
-        // Lanes without a channel of their own read lane 0's samples through
-        // zero coefficients, and are never stored.
-        float* in[8];
-        for (int lane = 0; lane < 8; ++lane)
+        float* in[4 * vectors];
+        for (size_t lane = 0; lane < 4 * vectors; ++lane)
             in[lane] = samples[lane < lanes ? lane : 0];
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            alignas (16) float y[8];
-            _mm_store_ps (y, section[0].step (_mm_setr_ps (in[0][i], in[1][i], in[2][i], in[3][i])));
-            _mm_store_ps (y + 4, section[1].step (_mm_setr_ps (in[4][i], in[5][i], in[6][i], in[7][i])));
+        int i = 0;
 
-            for (int lane = 0; lane < lanes; ++lane)
-                in[lane][i] = y[lane];
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            __m128 x[vectors][4];
+
+            for (size_t v = 0; v < vectors; ++v)
+            {
+                for (size_t j = 0; j < 4; ++j)
+                    x[v][j] = _mm_loadu_ps (in[4 * v + j] + i);
+
+                _MM_TRANSPOSE4_PS (x[v][0], x[v][1], x[v][2], x[v][3]);
+            }
+
+            for (size_t j = 0; j < 4; ++j)
+                for (size_t v = 0; v < vectors; ++v)
+                    x[v][j] = section[v].step (x[v][j]);
+
+            for (size_t v = 0; v < vectors; ++v)
+            {
+                _MM_TRANSPOSE4_PS (x[v][0], x[v][1], x[v][2], x[v][3]);
+
+                for (size_t j = 0; j < 4 && 4 * v + j < lanes; ++j)
+                    _mm_storeu_ps (in[4 * v + j] + i, x[v][j]);
+            }
         }
 
-        for (int v = 0; v < 2; ++v)
+        for (; i < numSamples; ++i)
+        {
+            for (size_t v = 0; v < vectors; ++v)
+            {
+                const auto* lane = in + 4 * v;
+                alignas (16) float y[4];
+                _mm_store_ps (y, section[v].step (_mm_setr_ps (lane[0][i], lane[1][i], lane[2][i], lane[3][i])));
+
+                for (size_t j = 0; j < 4 && 4 * v + j < lanes; ++j)
+                    in[4 * v + j][i] = y[j];
+            }
+        }
+
+        for (size_t v = 0; v < vectors; ++v)
         {
             _mm_store_ps (row[5] + 4 * v, section[v].s1);
             _mm_store_ps (row[6] + 4 * v, section[v].s2);
         }
 
-        for (int lane = 0; lane < lanes; ++lane)
+        for (size_t lane = 0; lane < lanes; ++lane)
         {
             filter[lane]->z1[(size_t) channel[lane]] = row[5][lane];
             filter[lane]->z2[(size_t) channel[lane]] = row[6][lane];
