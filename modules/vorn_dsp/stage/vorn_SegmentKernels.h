@@ -8,6 +8,11 @@ namespace juce::vorn_dsp::segment_kernels
     included. */
 constexpr float shortSegmentLimit = 0.99f;
 
+/** The longest segment, in samples, that the four-lane kernel takes
+    interval by interval (see resampleTinySegments): four or more segments
+    fall between every two samples. */
+constexpr float tinySegmentLimit = 0.25f;
+
 /** The segment value at x = k * L from `points` (p0 of the batch at index 0,
     captured sample j at index j + 1): the captured sample itself when x
     falls on it, otherwise the cubic through the samples around x. */
@@ -20,6 +25,84 @@ inline FloatType segmentValueAt (const FloatType* points, FloatType x) noexcept
     return t == 0 ? points[i + 1]
                   : CubicCoefficients<FloatType>::through (points[i], points[i + 1], points[i + 2], points[i + 3]).evaluate (t);
 }
+
+#if VORN_DSP_SSE
+/** The cubics of interval i (from points[c][i + 1] to points[c][i + 2]) of
+    `Channels` channels, each in every lane. */
+template <int Channels>
+inline void broadcastCubics (const float* const* points, int i, sse::Cubic4* cubics) noexcept
+{
+    for (int c = 0; c < Channels; ++c)
+    {
+        const auto* p = points[c] + i;
+        cubics[c] = sse::Cubic4::broadcast (CubicCoefficients<float>::through (p[0], p[1], p[2], p[3]));
+    }
+}
+
+/** Segment values from k on, four at a time, for segments of at most
+    `tinySegmentLimit` samples; see resampleToSegments. Returns the k it
+    stopped at.
+
+    Many segments then fall between the same two samples, so the kernel
+    walks the intervals between samples: one pass evaluates an interval's
+    cubic for as many chunks of four segments from its first segment on as
+    the longest interval can hold, storing them whole, and counts the
+    segments that are in the interval; the next pass starts with the first
+    segment beyond them and writes again, with its own cubic, what the
+    chunks wrote past the interval. So no chunk gathers points lane by
+    lane, the chunks of a pass are independent of each other, and the next
+    interval's cubic is computed while they run: where a pass ends is
+    known only at its end, and branching on it chunk by chunk mispredicts
+    once per interval. */
+template <int Channels>
+int resampleTinySegments (const float* const* points, float L, int M, float* const* segments, int k) noexcept
+{
+    const auto chunks = (int) (1.0f / L) / 4 + 1;
+    const auto length = _mm_set1_ps (L);
+    const auto four = _mm_set1_ps (4.0f);
+    auto interval = (int) ((float) k * L);
+    sse::Cubic4 cubic[(size_t) Channels], next[(size_t) Channels];
+    broadcastCubics<Channels> (points, interval, cubic);
+
+    while (k + 4 * chunks <= M)
+    {
+        broadcastCubics<Channels> (points, interval + 1, next);
+
+        const auto start = _mm_set1_ps ((float) interval);
+        const auto inInterval = _mm_set1_epi32 (interval);
+        auto within = _mm_setzero_si128();
+        auto position = sse::counting (k); // whole numbers below 2^24: exact as floats
+
+        for (int j = 0; j < chunks; ++j, position = _mm_add_ps (position, four))
+        {
+            const auto x = _mm_mul_ps (position, length);
+            const auto t = _mm_sub_ps (x, start);
+            within = _mm_sub_epi32 (within, _mm_cmpeq_epi32 (_mm_cvttps_epi32 (x), inInterval));
+
+            // Only an interval's first segment can fall on its sample.
+            const auto onSample = j == 0 ? _mm_cmpeq_ps (t, _mm_setzero_ps()) : _mm_setzero_ps();
+
+            for (int c = 0; c < Channels; ++c)
+                _mm_storeu_ps (segments[c] + k + 4 * j, sse::select (onSample, cubic[c].c0, cubic[c].evaluate (t)));
+        }
+
+        within = _mm_add_epi32 (within, _mm_shuffle_epi32 (within, _MM_SHUFFLE (1, 0, 3, 2)));
+        within = _mm_add_epi32 (within, _mm_shuffle_epi32 (within, _MM_SHUFFLE (2, 3, 0, 1)));
+        const auto count = _mm_cvtsi128_si32 (within);
+        k += count;
+
+        // An interval longer than the pass goes on with the same cubic.
+        if (count < 4 * chunks)
+        {
+            ++interval;
+            for (int c = 0; c < Channels; ++c)
+                cubic[c] = next[c];
+        }
+    }
+
+    return k;
+}
+#endif
 
 /** Resamples captured audio of `Channels` channels onto the segment grid.
 
@@ -52,6 +135,10 @@ int resampleToSegments (const FloatType* const* points, FloatType L, int M, Floa
    #endif
 
    #if VORN_DSP_SSE
+    if constexpr (std::is_same_v<FloatType, float>)
+        if (L <= tinySegmentLimit)
+            k = resampleTinySegments<Channels> (points, L, M, segments, k);
+
     if constexpr (std::is_same_v<FloatType, float>)
     {
         // Four segments at a time. With segments shorter than a sample,

@@ -1,4 +1,5 @@
 #include <vorn_dsp/vorn_dsp.h>
+#include "../../support/KernelWidth.h"
 #include "../../support/ReferenceStage.h"
 #include "../../support/TestSignals.h"
 #include <gtest/gtest.h>
@@ -221,7 +222,7 @@ struct ChainCase
     float tone, laterTone;
 };
 
-class AgainstLiteralStages : public testing::TestWithParam<ChainCase> {};
+class AgainstLiteralStages : public testing::TestWithParam<std::tuple<ChainCase, bool>> {};
 
 /** The whole effect against three literal stages put together as plainly
     as the routing reads: in series each replaces the block with its
@@ -230,10 +231,11 @@ class AgainstLiteralStages : public testing::TestWithParam<ChainCase> {};
     sum so far. Once the restarted stages' output is valid (after the dry
     bridge and the crossfade), the two agree bit for bit, through ramps of
     the tone and of a mix to silence and blocks of changing sizes, whatever
-    order of work the effect takes. */
+    order of work the effect takes, with either kernel width. */
 TEST_P (AgainstLiteralStages, BitIdenticalOutput)
 {
-    const auto& p = GetParam();
+    const auto& p = std::get<0> (GetParam());
+    const KernelWidth width (std::get<1> (GetParam()));
     constexpr int maxBlock = 64;
     Multistage dsp { { "Series", "Parallel" } };
     dsp.prepare ({ p.rate, (juce::uint32) maxBlock, (juce::uint32) p.channels });
@@ -315,13 +317,16 @@ TEST_P (AgainstLiteralStages, BitIdenticalOutput)
     EXPECT_GT (effect.getMagnitude (valid, length - valid), 0.05f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Table, AgainstLiteralStages, testing::Values (
+INSTANTIATE_TEST_SUITE_P (Table, AgainstLiteralStages, testing::Combine (testing::Values (
     ChainCase { "SeriesStereo", false, 2, 48000, { 31, 7, 91 }, { 11, 3.5f, 1 }, { 100, 37, 120 }, 0, 50, 20 },
     ChainCase { "SeriesMono", false, 1, 44100, { 2, 12, 5 }, { 48, 20.8f, 17 }, { 120, 60, 100 }, 80, 75, 100 },
     ChainCase { "SeriesFlatTone", false, 2, 44100, { 31, 31, 31 }, { 11, 11, 11 }, { 100, 0.5f, 100 }, 0, 100, 100 },
     ChainCase { "ParallelStereo", true, 2, 48000, { 31, 7, 91 }, { 11, 3.5f, 1 }, { 100, 37, 120 }, 0, 50, 20 },
     ChainCase { "ParallelMono", true, 1, 96000, { 9, 3, 44 }, { 5, 30, 1.5f }, { 80, 120, 20 }, 100, 0, 60 },
-    ChainCase { "ParallelFirstStageSilent", true, 2, 44100, { 31, 7, 91 }, { 11, 3.5f, 1 }, { 0, 60, 100 }, 0, 40, 90 }),
-    [] (const testing::TestParamInfo<ChainCase>& testCase) { return std::string (testCase.param.name); });
+    ChainCase { "ParallelFirstStageSilent", true, 2, 44100, { 31, 7, 91 }, { 11, 3.5f, 1 }, { 0, 60, 100 }, 0, 40, 90 }), testing::Bool()),
+    [] (const testing::TestParamInfo<std::tuple<ChainCase, bool>>& testCase)
+    {
+        return std::string (std::get<0> (testCase.param).name) + (std::get<1> (testCase.param) ? "Wide" : "Narrow");
+    });
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "../../support/KernelWidth.h"
 #include "../../support/ReferenceStage.h"
 #include "../../support/TestSignals.h"
 #include <gtest/gtest.h>
@@ -103,27 +104,6 @@ struct BitExactCase
     float laterMicros;
     float laterMix;
     float tone;
-};
-
-/** Runs a test with the eight-lane kernels allowed or not, so that the
-    four-lane ones are checked too on processors that have AVX2. */
-struct KernelWidth
-{
-    explicit KernelWidth (bool wide)
-    {
-       #if VORN_DSP_AVX2
-        avx2::allowed() = wide;
-       #else
-        (void) wide;
-       #endif
-    }
-
-    ~KernelWidth()
-    {
-       #if VORN_DSP_AVX2
-        avx2::allowed() = true;
-       #endif
-    }
 };
 
 TEST (MixGroup, EightAndFourPairsAtATimeMatchPairByPair)
