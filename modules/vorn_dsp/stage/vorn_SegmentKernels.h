@@ -368,17 +368,30 @@ void resampleToAudio (const FloatType* const* values, FloatType L, int M, int T,
         output[c][0] = values[c][1];
 
     int k = 1;
-    auto hasLookAhead = [&] (int sample) { return (FloatType) pointOf (distanceOf (sample)) <= distanceOf (sample); };
 
     // The distance only falls from sample to sample, so the samples keep
     // their look-ahead up to a point and lose it from there on: that point
-    // is found once, not asked for chunk by chunk (a division each). Only
+    // is found once, not asked for sample by sample (a division each). Only
     // the samples within the last segment lose it, a few at most, so it is
-    // looked for from the end.
+    // looked for from the end. `lastDistance` keeps the distance of that
+    // point (of the last sample when all keep their look-ahead), which the
+    // code after the cubics needs again.
     int lookAheadEnd = T;
+    FloatType lastDistance = 0;
 
-    while (lookAheadEnd > k && ! hasLookAhead (lookAheadEnd - 1))
+    while (lookAheadEnd > k)
+    {
+        const auto d = distanceOf (lookAheadEnd - 1);
+
+        if (lookAheadEnd == T)
+            lastDistance = d;
+
+        if ((FloatType) pointOf (d) <= d)
+            break;
+
+        lastDistance = d;
         --lookAheadEnd;
+    }
 
    #if VORN_DSP_AVX2
     if constexpr (std::is_same_v<FloatType, float>)
@@ -413,13 +426,10 @@ void resampleToAudio (const FloatType* const* values, FloatType L, int M, int T,
     }
    #endif
 
-    for (; k < T; ++k)
+    for (; k < lookAheadEnd; ++k)
     {
         const auto d = distanceOf (k);
         const auto r = pointOf (d);
-
-        if ((FloatType) r > d)
-            break;
 
         for (int c = 0; c < Channels; ++c)
         {
@@ -430,14 +440,14 @@ void resampleToAudio (const FloatType* const* values, FloatType L, int M, int T,
         }
     }
 
-    const auto lastPoint = T > 1 ? pointOf (jmax ((FloatType) 0, distanceOf (jmin (k, T - 1)))) : M - 2;
+    const auto lastPoint = T > 1 ? pointOf (jmax ((FloatType) 0, lastDistance)) : M - 2;
 
     for (int c = 0; c < Channels; ++c)
         lastP1[c] = values[c][M - lastPoint - 1];
 
     for (; k < T; ++k)
     {
-        const auto d = jmax ((FloatType) 0, distanceOf (k));
+        const auto d = jmax ((FloatType) 0, k == lookAheadEnd ? lastDistance : distanceOf (k));
         const auto i = (int) d;
         const auto f = d - (FloatType) i;
 
