@@ -28,6 +28,10 @@ public:
     {
         mode.name = "Mode";
 
+        // Found once: the audio thread compares indices, not names.
+        const auto series = std::find (mode.choices.begin(), mode.choices.end(), seriesName);
+        seriesIndex = series == mode.choices.end() ? -1 : (int) std::distance (mode.choices.begin(), series);
+
         for (int i = 0; i < NumStages; ++i)
             stages.push_back (std::make_unique<PalimpsesterStage<FloatType>>());
     }
@@ -114,7 +118,7 @@ protected:
             sounding += silent ? 0 : 1;
         }
 
-        const bool series = mode.currentName() == seriesName;
+        const bool series = mode.index.load() == seriesIndex;
         const auto wanted = series ? (sounding > 0 ? Pipeline::chain : Pipeline::none) : Pipeline::parallel;
 
         if (wanted != Pipeline::none && wanted != pipeline)
@@ -375,6 +379,7 @@ private:
     AudioBuffer<FloatType> chainScratch;   // the deliveries of all stages but one, series or parallel
     std::vector<FloatType*> chainChannels; // the output block's channels
     Pipeline pipeline = Pipeline::none;
+    int seriesIndex = -1; // the index of the series choice in `mode`
     int bridgeRemaining = 0;
     int fadeRemaining = 0;
 };

@@ -234,7 +234,11 @@ private:
 
         const int N = numSegments.value.load();
         const auto L = segmentSeconds * sampleRate;
-        const int S = (int) std::floor ((FloatType) (inputQueue.available[0] - 1) / L);
+        // S, the whole segments the captured samples span, is the floor of
+        // the quotient; truncation differs only below zero (an empty
+        // queue), where both leave no group, and takes a few steps less
+        // on the chain every later step of the batch waits for.
+        const int S = (int) ((FloatType) (inputQueue.available[0] - 1) / L);
         const int G = N >= 2 ? S / N : 0;
 
         if (G <= 0)
