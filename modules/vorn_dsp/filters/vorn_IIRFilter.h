@@ -72,22 +72,33 @@ public:
             filterOne (block.getChannelPointer ((size_t) c), c, numSamples);
     }
 
-    /** Filters several blocks in place, each with its own filter, side by
-        side: block b's channels [0, numChannels) with `filters[b]`, skipping
-        filters that are not active. Each filter runs a serial recurrence
-        whose every sample waits for the one before; run one after another,
-        the processor mostly waits, while side by side their recurrences
-        overlap. Up to eight channels go into two vectors of four lanes,
-        each lane doing what `filterOne` does, so the results are the same
-        bits; more than that are filtered in turn. */
-    static void filterSideBySide (IIRFilter_OrderTwo* const* filters, FloatType* const* const* blocks, int numBlocks,
-                                  int numChannels, int numSamples) noexcept
+    /** Filters several blocks, each with its own filter, side by side:
+        block b's channels [0, numChannels) with `filters[b]`, read from
+        `sources[b]` (which may be the block itself) and written to
+        `blocks[b]`, skipping filters that are not active (their blocks are
+        left alone). Each filter runs a serial recurrence whose every sample
+        waits for the one before; run one after another, the processor
+        mostly waits, while side by side their recurrences overlap. Up to
+        eight channels go into two vectors of four lanes, each lane doing
+        what `filterOne` does, so the results are the same bits; more than
+        that are filtered in turn. */
+    static void filterSideBySide (IIRFilter_OrderTwo* const* filters, const FloatType* const* const* sources,
+                                  FloatType* const* const* blocks, int numBlocks, int numChannels, int numSamples) noexcept
     {
         constexpr int maxLanes = 8;
         IIRFilter_OrderTwo* laneFilter[maxLanes] {};
+        const FloatType* laneSource[maxLanes] {};
         FloatType* laneSamples[maxLanes] {};
         int laneChannel[maxLanes] {};
         int lanes = 0;
+
+        auto filterAlone = [numSamples] (IIRFilter_OrderTwo* filter, const FloatType* source, FloatType* samples, int c)
+        {
+            if (source != samples)
+                std::copy (source, source + numSamples, samples);
+
+            filter->filterOne (samples, c, numSamples);
+        };
 
         for (int b = 0; b < numBlocks; ++b)
         {
@@ -100,11 +111,12 @@ public:
             {
                 if (lanes == maxLanes)
                 {
-                    filter->filterOne (blocks[b][c], c, numSamples);
+                    filterAlone (filter, sources[b][c], blocks[b][c], c);
                     continue;
                 }
 
                 laneFilter[lanes] = filter;
+                laneSource[lanes] = sources[b][c];
                 laneSamples[lanes] = blocks[b][c];
                 laneChannel[lanes] = c;
                 ++lanes;
@@ -116,14 +128,14 @@ public:
         {
             if (lanes > 1)
             {
-                filterLanes (laneFilter, laneSamples, laneChannel, lanes, numSamples);
+                filterLanes (laneFilter, laneSource, laneSamples, laneChannel, lanes, numSamples);
                 return;
             }
         }
        #endif
 
         for (int lane = 0; lane < lanes; ++lane)
-            laneFilter[lane]->filterOne (laneSamples[lane], laneChannel[lane], numSamples);
+            filterAlone (laneFilter[lane], laneSource[lane], laneSamples[lane], laneChannel[lane]);
     }
 
     FloatArg_v2<FloatType, false> frequency { 1000 };
@@ -193,23 +205,25 @@ private:
     }
 
    #if VORN_DSP_SSE
-    /** `filterOne` for up to eight lanes at once, in two vectors of four. */
-    static void filterLanes (IIRFilter_OrderTwo* const* filter, float* const* samples, const int* channel, int lanes, int numSamples) noexcept
+    /** `filterOne` for up to eight lanes at once, in two vectors of four,
+        from `source[lane]` to `samples[lane]`. */
+    static void filterLanes (IIRFilter_OrderTwo* const* filter, const float* const* source, float* const* samples,
+                             const int* channel, int lanes, int numSamples) noexcept
     {
         switch (lanes)
         {
-            case 2:  filterLanes<2> (filter, samples, channel, numSamples); break;
-            case 3:  filterLanes<3> (filter, samples, channel, numSamples); break;
-            case 4:  filterLanes<4> (filter, samples, channel, numSamples); break;
-            case 5:  filterLanes<5> (filter, samples, channel, numSamples); break;
-            case 6:  filterLanes<6> (filter, samples, channel, numSamples); break;
-            case 7:  filterLanes<7> (filter, samples, channel, numSamples); break;
-            default: filterLanes<8> (filter, samples, channel, numSamples); break;
+            case 2:  filterLanes<2> (filter, source, samples, channel, numSamples); break;
+            case 3:  filterLanes<3> (filter, source, samples, channel, numSamples); break;
+            case 4:  filterLanes<4> (filter, source, samples, channel, numSamples); break;
+            case 5:  filterLanes<5> (filter, source, samples, channel, numSamples); break;
+            case 6:  filterLanes<6> (filter, source, samples, channel, numSamples); break;
+            case 7:  filterLanes<7> (filter, source, samples, channel, numSamples); break;
+            default: filterLanes<8> (filter, source, samples, channel, numSamples); break;
         }
     }
 
     /** `filterOne` for `Lanes` lanes at once. Lanes without a channel of
-        their own read lane 0's samples through zero coefficients, and are
+        their own read lane 0's source through zero coefficients, and are
         never stored.
 
         Each lane's samples lie in a row of their own, while a step takes one
@@ -218,7 +232,8 @@ private:
         with a few shuffles where gathering lane by lane would take a load
         and an insert for every sample of every lane. */
     template <int Lanes>
-    static void filterLanes (IIRFilter_OrderTwo* const* filter, float* const* samples, const int* channel, int numSamples) noexcept
+    static void filterLanes (IIRFilter_OrderTwo* const* filter, const float* const* source, float* const* samples,
+                             const int* channel, int numSamples) noexcept
     {
         constexpr auto lanes = (size_t) Lanes;
         constexpr auto vectors = (lanes + 3) / 4;
@@ -240,9 +255,13 @@ private:
                            _mm_load_ps (row[3] + 4 * v), _mm_load_ps (row[4] + 4 * v),
                            _mm_load_ps (row[5] + 4 * v), _mm_load_ps (row[6] + 4 * v) };
 
-        float* in[4 * vectors];
+        const float* in[4 * vectors];
+        float* out[4 * vectors];
         for (size_t lane = 0; lane < 4 * vectors; ++lane)
-            in[lane] = samples[lane < lanes ? lane : 0];
+        {
+            in[lane] = source[lane < lanes ? lane : 0];
+            out[lane] = samples[lane < lanes ? lane : 0];
+        }
 
         int i = 0;
 
@@ -267,7 +286,7 @@ private:
                 _MM_TRANSPOSE4_PS (x[v][0], x[v][1], x[v][2], x[v][3]);
 
                 for (size_t j = 0; j < 4 && 4 * v + j < lanes; ++j)
-                    _mm_storeu_ps (in[4 * v + j] + i, x[v][j]);
+                    _mm_storeu_ps (out[4 * v + j] + i, x[v][j]);
             }
         }
 
@@ -280,7 +299,7 @@ private:
                 _mm_store_ps (y, section[v].step (_mm_setr_ps (lane[0][i], lane[1][i], lane[2][i], lane[3][i])));
 
                 for (size_t j = 0; j < 4 && 4 * v + j < lanes; ++j)
-                    in[4 * v + j][i] = y[j];
+                    out[4 * v + j][i] = y[j];
             }
         }
 

@@ -57,6 +57,30 @@ struct CircularBuffer
         }
     }
 
+    /** Where the next n samples of `channel` go, when they follow each
+        other in memory without wrapping round, else null: for writing them
+        in place, followed by `advance`. */
+    FloatType* nextRun (int channel, int n) noexcept
+    {
+        const int start = (positions[(size_t) channel] + 1) & mask;
+        return start + n <= mask + 1 ? data.data() + start : nullptr;
+    }
+
+    /** Counts n samples written in place (see `nextRun`) as written. */
+    void advance (int channel, int n) noexcept
+    {
+        auto& position = positions[(size_t) channel];
+        position = (position + n) & mask;
+    }
+
+    /** The n consecutive samples from `delayOfOldest` back from the newest
+        on, when they follow each other in memory, else null. */
+    const FloatType* run (int channel, int delayOfOldest, int n) const noexcept
+    {
+        const int start = (positions[(size_t) channel] - delayOfOldest) & mask;
+        return start + n <= mask + 1 ? data.data() + start : nullptr;
+    }
+
     /** The sample `delay` samples back from the newest (0 is the newest). */
     FloatType read (int channel, int delay) const noexcept
     {
@@ -112,6 +136,30 @@ struct CircularBufferQueue
         auto& count = available[(size_t) channel];
         count = jmin (count + n, capacity);
         buffer.write (channel, source, n);
+    }
+
+    /** Room for the next n samples, to be written in place and then
+        counted by `commit`, when they fit without dropping an unread sample
+        and without wrapping round; else null, and `push` it is. Writing in
+        place spares the copy from a scratch block. */
+    FloatType* reserve (int channel, int n) noexcept
+    {
+        return available[(size_t) channel] + n <= capacity ? buffer.nextRun (channel, n) : nullptr;
+    }
+
+    /** Queues the n samples written where `reserve` said. */
+    void commit (int channel, int n) noexcept
+    {
+        available[(size_t) channel] += n;
+        buffer.advance (channel, n);
+    }
+
+    /** The k <= available oldest samples where they lie, when they follow
+        each other in memory, else null: for reading them in place, followed
+        by `discard`. */
+    const FloatType* front (int channel, int k) const noexcept
+    {
+        return buffer.run (channel, available[(size_t) channel] - 1, k);
     }
 
     /** Pops the k <= available oldest samples into `destination`. */

@@ -80,6 +80,7 @@ protected:
         scratch.setSize (jmax (1, numChannels), jmax (1, maxBlockSize), false, false, true);
         chainScratch.setSize (jmax (1, (NumStages - 1) * numChannels), jmax (1, maxBlockSize), false, false, true);
         chainChannels.assign ((size_t) jmax (1, numChannels), nullptr);
+        queuedChannels.assign ((size_t) jmax (1, NumStages * numChannels), nullptr);
     }
 
     void _reset() override
@@ -188,10 +189,14 @@ private:
         into `output`), and their tone filters then run side by side instead
         of each waiting for the one before. Stage s + 1 then captures stage
         s's filtered block. Silent stages pass their input through unmixed
-        as in `process`, with a gain of 1 either way. */
+        as in `process`, with a gain of 1 either way. A stage whose filter
+        runs and whose queued output lies in one piece is not delivered by
+        a copy: its filter reads the queue where it lies. */
     void processChainDeliveringAhead (OutputBlock& output, int n) noexcept
     {
         FloatType* const* blocks[(size_t) NumStages];
+        const FloatType* const* sources[(size_t) NumStages];
+        bool readInPlace[(size_t) NumStages];
         OutputBlock stageOutputs[(size_t) NumStages];
         IIRFilter_OrderTwo<FloatType>* filters[(size_t) NumStages];
 
@@ -211,11 +216,22 @@ private:
 
         for (int s = 0; s < NumStages; ++s)
         {
-            stages[(size_t) s]->deliverReplacing (stageOutputs[s], n);
+            auto& stage = *stages[(size_t) s];
             filters[s]->checkCoeffs (n);
+
+            auto* queued = queuedChannels.data() + s * numChannels;
+            readInPlace[s] = filters[s]->active && stage.queuedInOnePiece (queued, n);
+            sources[s] = readInPlace[s] ? queued : blocks[s];
+
+            if (! readInPlace[s])
+                stage.deliverReplacing (stageOutputs[s], n);
         }
 
-        IIRFilter_OrderTwo<FloatType>::filterSideBySide (filters, blocks, NumStages, numChannels, n);
+        IIRFilter_OrderTwo<FloatType>::filterSideBySide (filters, sources, blocks, NumStages, numChannels, n);
+
+        for (int s = 0; s < NumStages; ++s)
+            if (readInPlace[s])
+                stages[(size_t) s]->skipDelivery (n);
 
         for (int s = 1; s < NumStages; ++s)
             stages[(size_t) s]->captureAndResample (InputBlock (stageOutputs[s - 1]), n, segmentBuffer);
@@ -256,12 +272,15 @@ private:
     /** The parallel routing with the same result as stage after stage: as
         in series, every stage's output for this block was queued before,
         so all deliver first (stage 0 into `output`), and the sum with the
-        tone filter after each contribution then runs in one pass. */
+        tone filter after each contribution then runs in one pass. Queued
+        output that lies in one piece is summed where it lies instead of
+        being copied out first. */
     void sumDeliveredAhead (const InputBlock& stageInput, OutputBlock& output, int n) noexcept
     {
         using parallel_sum::Contribution;
         Contribution how[(size_t) NumStages];
         const float* const* deliveries[(size_t) NumStages];
+        bool readInPlace[(size_t) NumStages] {};
         IIRFilter_OrderTwo<float>* filters[(size_t) NumStages];
         bool earlierAllSilent = true;
 
@@ -272,14 +291,21 @@ private:
         {
             auto& stage = *stages[(size_t) s];
             auto* const* delivered = s == 0 ? chainChannels.data() : chainScratch.getArrayOfWritePointers() + (s - 1) * numChannels;
+            auto* queued = queuedChannels.data() + s * numChannels;
 
             stage.captureAndResample (stageInput, n, segmentBuffer);
             how[s] = earlierAllSilent ? Contribution::replaces : (stageSilent[s] ? Contribution::none : Contribution::adds);
             earlierAllSilent = earlierAllSilent && stageSilent[s];
+            deliveries[s] = delivered;
 
             if (how[s] == Contribution::none)
             {
                 stage.skipDelivery (n);
+            }
+            else if (stage.queuedInOnePiece (queued, n))
+            {
+                readInPlace[s] = true;
+                deliveries[s] = queued;
             }
             else
             {
@@ -288,11 +314,14 @@ private:
             }
 
             stage.toneFilter.checkCoeffs (n);
-            deliveries[s] = delivered;
             filters[s] = &stage.toneFilter;
         }
 
         parallel_sum::sumAndFilter<NumStages> (filters, deliveries, how, chainChannels.data(), numChannels, n);
+
+        for (int s = 0; s < NumStages; ++s)
+            if (readInPlace[s])
+                stages[(size_t) s]->skipDelivery (n);
     }
    #endif
 
@@ -378,6 +407,7 @@ private:
     AudioBuffer<FloatType> scratch;
     AudioBuffer<FloatType> chainScratch;   // the deliveries of all stages but one, series or parallel
     std::vector<FloatType*> chainChannels; // the output block's channels
+    std::vector<const FloatType*> queuedChannels; // per stage, its queued output where it lies
     Pipeline pipeline = Pipeline::none;
     int seriesIndex = -1; // the index of the series choice in `mode`
     int bridgeRemaining = 0;

@@ -196,8 +196,28 @@ public:
         deliver (output, numSamples, 1, false);
     }
 
-    /** Drops the next `numSamples` queued samples, as a silent stage that
-        adds nothing to a sum does. */
+    /** Whether the next `numSamples` queued samples of every channel lie in
+        one piece in the queue: then `channels[c]` points at them, to be
+        read in place and dropped with `skipDelivery`, which spares copying
+        them out. */
+    bool queuedInOnePiece (const FloatType** channels, int numSamples) const noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            if (outputQueue.available[(size_t) c] < numSamples)
+                return false;
+
+            channels[c] = outputQueue.front (c, numSamples);
+
+            if (channels[c] == nullptr)
+                return false;
+        }
+
+        return true;
+    }
+
+    /** Drops the next `numSamples` queued samples: those of a silent stage
+        that adds nothing to a sum, or those read in place. */
     void skipDelivery (int numSamples) noexcept
     {
         for (int c = 0; c < numChannels; ++c)
@@ -396,6 +416,7 @@ private:
     {
         const FloatType* values[2] {};
         FloatType* resampled[2] {};
+        bool inPlace[2] {};
         FloatType lastP1[2] {};
 
         for (int j = 0; j < count; ++j)
@@ -405,7 +426,14 @@ private:
             framed[0] = fresh ? FloatType (0) : interpolators[(size_t) (numChannels + c)].point (1);
             framed[M + 1] = framed[M];
             values[j] = framed;
-            resampled[j] = resampledScratch.data() + (size_t) (c * resampledStride);
+
+            // Straight into the output queue where it has the room in one
+            // piece, as it mostly has.
+            resampled[j] = outputQueue.reserve (c, T);
+            inPlace[j] = resampled[j] != nullptr;
+
+            if (! inPlace[j])
+                resampled[j] = resampledScratch.data() + (size_t) (c * resampledStride);
         }
 
         if (count == 2)
@@ -417,6 +445,12 @@ private:
         {
             const auto c = first + j;
             interpolators[(size_t) (numChannels + c)].start (0, lastP1[j], 0, 0);
+
+            if (inPlace[j])
+            {
+                outputQueue.commit (c, T);
+                continue;
+            }
 
             const auto room = outputQueue.capacity - outputQueue.available[(size_t) c];
             outputQueue.push (c, resampled[j], jmin (T, room));
