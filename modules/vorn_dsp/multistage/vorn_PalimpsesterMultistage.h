@@ -81,6 +81,7 @@ protected:
         chainScratch.setSize (jmax (1, (NumStages - 1) * numChannels), jmax (1, maxBlockSize), false, false, true);
         chainChannels.assign ((size_t) jmax (1, numChannels), nullptr);
         queuedChannels.assign ((size_t) jmax (1, NumStages * numChannels), nullptr);
+        capturedChannels.assign ((size_t) jmax (1, NumStages * numChannels), nullptr);
     }
 
     void _reset() override
@@ -189,28 +190,40 @@ private:
         into `output`), and their tone filters then run side by side instead
         of each waiting for the one before. Stage s + 1 then captures stage
         s's filtered block. Silent stages pass their input through unmixed
-        as in `process`, with a gain of 1 either way. A stage whose filter
-        runs and whose queued output lies in one piece is not delivered by
-        a copy: its filter reads the queue where it lies. */
+        as in `process`, with a gain of 1 either way.
+        Copies are spared where the queues allow: a stage whose filter runs
+        and whose queued output lies in one piece is not delivered by a
+        copy, its filter reads the queue where it lies; and a stage's output
+        goes straight into the next stage's input queue where that has the
+        room in one piece. */
     void processChainDeliveringAhead (OutputBlock& output, int n) noexcept
     {
         FloatType* const* blocks[(size_t) NumStages];
         const FloatType* const* sources[(size_t) NumStages];
         bool readInPlace[(size_t) NumStages];
+        bool capturedInPlace[(size_t) NumStages] {};
         OutputBlock stageOutputs[(size_t) NumStages];
         IIRFilter_OrderTwo<FloatType>* filters[(size_t) NumStages];
 
-        for (int s = 0; s < NumStages; ++s)
-        {
-            const bool last = s == NumStages - 1;
-            stageOutputs[s] = last ? output.getSubBlock (0, (size_t) n)
-                                   : OutputBlock (chainScratch.getArrayOfWritePointers() + s * numChannels, (size_t) numChannels, (size_t) n);
-            blocks[s] = last ? chainChannels.data() : chainScratch.getArrayOfWritePointers() + s * numChannels;
-            filters[s] = &stages[(size_t) s]->toneFilter;
-        }
-
         for (int c = 0; c < numChannels; ++c)
             chainChannels[(size_t) c] = output.getChannelPointer ((size_t) c);
+
+        for (int s = 0; s < NumStages; ++s)
+        {
+            if (s == NumStages - 1)
+            {
+                blocks[s] = chainChannels.data();
+            }
+            else
+            {
+                auto* room = capturedChannels.data() + s * numChannels;
+                capturedInPlace[s + 1] = stages[(size_t) s + 1]->captureRoom (room, n);
+                blocks[s] = capturedInPlace[s + 1] ? room : chainScratch.getArrayOfWritePointers() + s * numChannels;
+            }
+
+            stageOutputs[s] = OutputBlock (blocks[s], (size_t) numChannels, (size_t) n);
+            filters[s] = &stages[(size_t) s]->toneFilter;
+        }
 
         stages[0]->captureAndResample (InputBlock (output), n, segmentBuffer);
 
@@ -234,7 +247,12 @@ private:
                 stages[(size_t) s]->skipDelivery (n);
 
         for (int s = 1; s < NumStages; ++s)
-            stages[(size_t) s]->captureAndResample (InputBlock (stageOutputs[s - 1]), n, segmentBuffer);
+        {
+            if (capturedInPlace[s])
+                stages[(size_t) s]->resampleCaptured (n, segmentBuffer);
+            else
+                stages[(size_t) s]->captureAndResample (InputBlock (stageOutputs[s - 1]), n, segmentBuffer);
+        }
     }
 
     /** Every stage hears the input as it was 2 D ago, read from the dry
@@ -408,6 +426,7 @@ private:
     AudioBuffer<FloatType> chainScratch;   // the deliveries of all stages but one, series or parallel
     std::vector<FloatType*> chainChannels; // the output block's channels
     std::vector<const FloatType*> queuedChannels; // per stage, its queued output where it lies
+    std::vector<FloatType*> capturedChannels;      // per stage, where the next stage's input queue takes its output
     Pipeline pipeline = Pipeline::none;
     int seriesIndex = -1; // the index of the series choice in `mode`
     int bridgeRemaining = 0;

@@ -170,6 +170,32 @@ public:
         processBatch (segmentBuffer);
     }
 
+    /** Whether the next block's `numSamples` samples of every channel can
+        be written straight into the input queue, in one piece: then
+        `channels[c]` points where they go, and `resampleCaptured` takes
+        them, which spares copying them in. */
+    bool captureRoom (FloatType** channels, int numSamples) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            channels[c] = inputQueue.reserve (c, numSamples);
+
+            if (channels[c] == nullptr)
+                return false;
+        }
+
+        return true;
+    }
+
+    /** `captureAndResample` for a block written where `captureRoom` said. */
+    void resampleCaptured (int numSamples, CircularBuffer<FloatType>& segmentBuffer) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            inputQueue.commit (c, numSamples);
+
+        processBatch (segmentBuffer);
+    }
+
     /** Whether the next `numSamples` output samples are queued already and
         the batch of a block of `numSamples` cannot fill the queue: then they
         can be delivered before the block is captured, with the same result
