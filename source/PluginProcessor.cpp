@@ -10,18 +10,13 @@ namespace
     filter states until the next reset; such samples are taken as silence.
     The test reads the exponent bits (all set: not finite), which the
     compiler turns into vector code, unlike std::isfinite. */
-void silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
+void copyFiniteSamples (const float* from, float* to, int count) noexcept
 {
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    for (int i = 0; i < count; ++i)
     {
-        auto* samples = buffer.getWritePointer (c);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, samples + i, sizeof (bits));
-            samples[i] = (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : samples[i];
-        }
+        std::uint32_t bits;
+        std::memcpy (&bits, from + i, sizeof (bits));
+        to[i] = (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : from[i];
     }
 }
 } // namespace
@@ -106,8 +101,6 @@ void PluginProcessor::prepareToPlay (double sampleRate, int)
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const juce::ScopedNoDenormals noDenormals;
-
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
@@ -125,9 +118,12 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
 
 void PluginProcessor::runThroughFifo (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
 {
-    silenceNonFiniteSamples (buffer);
-
     const auto channels = juce::jmin (buffer.getNumChannels(), getTotalNumInputChannels());
+
+    // Channels the FIFO does not replace pass as they are, but never as
+    // NaN or infinity; the others are checked on their way into the FIFO.
+    for (int c = juce::jmax (0, channels); c < buffer.getNumChannels(); ++c)
+        copyFiniteSamples (buffer.getReadPointer (c), buffer.getWritePointer (c), buffer.getNumSamples());
 
     if (buffer.getNumSamples() <= 0 || channels <= 0)
         return;
@@ -137,13 +133,18 @@ void PluginProcessor::runThroughFifo (juce::AudioBuffer<float>& buffer, bool byp
     fifo.process (buffer.getArrayOfWritePointers(), channels, buffer.getNumSamples(),
                   [this, bypassed] (juce::dsp::AudioBlock<float>& block)
                   {
+                      // Only the processing of a block computes anything
+                      // that could fall into denormals: host calls that
+                      // just fill the FIFO leave the processor's modes be.
+                      const juce::ScopedNoDenormals noDenormals;
                       const juce::dsp::ProcessContextReplacing<float> context (block);
 
                       if (bypassed)
                           dsp.processBypassed (context);
                       else
                           dsp.process (context);
-                  });
+                  },
+                  copyFiniteSamples);
 }
 
 void PluginProcessor::reset()

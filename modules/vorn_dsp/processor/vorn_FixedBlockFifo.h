@@ -39,13 +39,21 @@ public:
 
     int getBlockSize() const noexcept { return blockSize; }
 
+    static void copySamples (const FloatType* from, FloatType* to, int count) noexcept
+    {
+        std::copy (from, from + count, to);
+    }
+
     /** Replaces `numSamples` samples of each of `numChannels` channels by
         what comes out of the FIFO; `processFullBlock` is called with a block
         of exactly `blockSize` samples, to be processed in place, whenever the
         input FIFO is full. Channels beyond the prepared count are left as
-        they are. */
-    template <typename ProcessFullBlock>
-    void process (FloatType* const* data, int numChannels, int numSamples, ProcessFullBlock&& processFullBlock)
+        they are. The caller's samples go into the input FIFO through
+        `takeIn (from, to, count)`, a plain copy unless the caller has a
+        check to make on the way, which then costs no pass of its own. */
+    template <typename ProcessFullBlock, typename TakeIn = decltype (&copySamples)>
+    void process (FloatType* const* data, int numChannels, int numSamples, ProcessFullBlock&& processFullBlock,
+                  TakeIn&& takeIn = &copySamples)
     {
         const auto used = jmin (numChannels, channels);
 
@@ -56,7 +64,7 @@ public:
             for (int c = 0; c < used; ++c)
             {
                 auto* hostSamples = data[c] + done;
-                std::copy (hostSamples, hostSamples + n, incoming.getWritePointer (c, position));
+                takeIn (hostSamples, incoming.getWritePointer (c, position), n);
                 std::copy (outgoing.getReadPointer (c, position), outgoing.getReadPointer (c, position) + n, hostSamples);
             }
 
