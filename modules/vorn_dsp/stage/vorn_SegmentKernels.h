@@ -375,9 +375,12 @@ void resampleToAudio (const FloatType* const* values, FloatType L, int M, int T,
     // the samples within the last segment lose it, a few at most, so it is
     // looked for from the end. `lastDistance` keeps the distance of that
     // point (of the last sample when all keep their look-ahead), which the
-    // code after the cubics needs again.
+    // code after the cubics needs again. A sample has its look-ahead when
+    // r <= d, which comes down to d >= min (1, M - 2), since r is the
+    // floor of d clamped to [1, M - 2]: no floor needed.
     int lookAheadEnd = T;
     FloatType lastDistance = 0;
+    const auto lookAheadLimit = (FloatType) jmin (1, M - 2);
 
     while (lookAheadEnd > k)
     {
@@ -386,7 +389,7 @@ void resampleToAudio (const FloatType* const* values, FloatType L, int M, int T,
         if (lookAheadEnd == T)
             lastDistance = d;
 
-        if ((FloatType) pointOf (d) <= d)
+        if (d >= lookAheadLimit)
             break;
 
         lastDistance = d;
