@@ -220,6 +220,19 @@ inline void mixPair (FloatType& front, FloatType& back, FloatType K) noexcept
 template <typename FloatType>
 void exchangePairs (FloatType* values, int numGroups, int N) noexcept
 {
+   #if VORN_DSP_AVX2
+    if constexpr (std::is_same_v<FloatType, float>)
+    {
+        if (avx2::isAvailable())
+        {
+            for (int g = 0; g < numGroups; ++g)
+                avx2::exchangeGroup (values + g * N, N, (N / 2 + 1) / 2);
+
+            return;
+        }
+    }
+   #endif
+
     for (int g = 0; g < numGroups; ++g)
     {
         auto* group = values + g * N;

@@ -227,13 +227,15 @@ VORN_AVX2_FUNCTION inline void mixEightPairs (__m256 a, __m256 b, __m256 k, bool
     back = _mm256_sub_ps (_mm256_add_ps (a, b), front);
 }
 
-/** Mixes eight pairs in place: their fronts are the even lanes of the
-    sixteen values `lo`, `hi` (oldest first), their backs the odd lanes of
-    the sixteen values `loB`, `hiB` (newest first). Each half of the sixteen
-    values takes one lane permutation and a blend each way: the shuffle
-    unit, which takes one operation per cycle, has half as much to do as
-    with pairwise unpacking. */
-VORN_AVX2_FUNCTION inline void mixEightPairsInPlace (__m256& lo, __m256& hi, __m256& loB, __m256& hiB, __m256 k, bool upToFull) noexcept
+/** Applies `pairOp (fronts, backs, newFronts, newBacks)` to eight pairs in
+    place: their fronts are the even lanes of the sixteen values `lo`, `hi`
+    (oldest first), their backs the odd lanes of the sixteen values `loB`,
+    `hiB` (newest first). Each half of the sixteen values takes one lane
+    permutation and a blend each way: the shuffle unit, which takes one
+    operation per cycle, has half as much to do as with pairwise
+    unpacking. */
+template <typename PairOp>
+VORN_AVX2_FUNCTION inline void eightPairsInPlace (__m256& lo, __m256& hi, __m256& loB, __m256& hiB, PairOp&& pairOp) noexcept
 {
     const auto evens = _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6);
     const auto oddsNewestFirst = _mm256_setr_epi32 (7, 5, 3, 1, 7, 5, 3, 1);
@@ -241,7 +243,7 @@ VORN_AVX2_FUNCTION inline void mixEightPairsInPlace (__m256& lo, __m256& hi, __m
     const auto b = _mm256_blend_ps (_mm256_permutevar8x32_ps (hiB, oddsNewestFirst), _mm256_permutevar8x32_ps (loB, oddsNewestFirst), 0xf0);
 
     __m256 front, back;
-    mixEightPairs (a, b, k, upToFull, front, back);
+    pairOp (a, b, front, back);
 
     lo = _mm256_blend_ps (lo, _mm256_permutevar8x32_ps (front, _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3)), 0x55);
     hi = _mm256_blend_ps (hi, _mm256_permutevar8x32_ps (front, _mm256_setr_epi32 (4, 4, 5, 5, 6, 6, 7, 7)), 0x55);
@@ -249,16 +251,16 @@ VORN_AVX2_FUNCTION inline void mixEightPairsInPlace (__m256& lo, __m256& hi, __m
     hiB = _mm256_blend_ps (hiB, _mm256_permutevar8x32_ps (back, _mm256_setr_epi32 (3, 3, 2, 2, 1, 1, 0, 0)), 0xaa);
 }
 
-/** segment_kernels::mixGroup, every pair of the group: eight at a time
-    while the fronts' and the backs' sixteen values lie apart, then the at
-    most eight pairs left in the middle in one go, with masked loads and
-    stores that touch only those pairs' values: all of them are read before
-    any is written, since the values of the middle pairs interleave, and
-    values beyond the group (small groups) are neither read nor written. */
-VORN_AVX2_FUNCTION inline void mixGroup (float* group, int N, float K, int pairs) noexcept
+/** Applies `pairOp` (see eightPairsInPlace) to every pair (j, N - 1 - j),
+    j = 0, 2, 4 ... of a group, `pairs` of them: eight at a time while the
+    fronts' and the backs' sixteen values lie apart, then the at most eight
+    pairs left in the middle in one go, with masked loads and stores that
+    touch only those pairs' values: all of them are read before any is
+    written, since the values of the middle pairs interleave, and values
+    beyond the group (small groups) are neither read nor written. */
+template <typename PairOp>
+VORN_AVX2_FUNCTION inline void forEveryPair (float* group, int N, int pairs, PairOp&& pairOp) noexcept
 {
-    const auto k = _mm256_set1_ps (K);
-    const bool upToFull = K <= 1;
     int q = 0;
 
     for (; q + 8 <= pairs && 4 * q + 32 <= N; q += 8)
@@ -268,7 +270,7 @@ VORN_AVX2_FUNCTION inline void mixGroup (float* group, int N, float K, int pairs
         auto lo = _mm256_loadu_ps (fronts), hi = _mm256_loadu_ps (fronts + 8);
         auto loB = _mm256_loadu_ps (backs), hiB = _mm256_loadu_ps (backs + 8);
 
-        mixEightPairsInPlace (lo, hi, loB, hiB, k, upToFull);
+        eightPairsInPlace (lo, hi, loB, hiB, pairOp);
 
         _mm256_storeu_ps (fronts, lo);
         _mm256_storeu_ps (fronts + 8, hi);
@@ -298,12 +300,34 @@ VORN_AVX2_FUNCTION inline void mixGroup (float* group, int N, float K, int pairs
     auto lo = _mm256_maskload_ps (fronts, frontsLow), hi = _mm256_maskload_ps (fronts + 8, frontsHigh);
     auto loB = _mm256_maskload_ps (backs, backsLow), hiB = _mm256_maskload_ps (backs + 8, backsHigh);
 
-    mixEightPairsInPlace (lo, hi, loB, hiB, k, upToFull);
+    eightPairsInPlace (lo, hi, loB, hiB, pairOp);
 
     _mm256_maskstore_ps (fronts, frontsLow, lo);
     _mm256_maskstore_ps (fronts + 8, frontsHigh, hi);
     _mm256_maskstore_ps (backs, backsLow, loB);
     _mm256_maskstore_ps (backs + 8, backsHigh, hiB);
+}
+
+/** segment_kernels::mixGroup, every pair of the group at once. */
+VORN_AVX2_FUNCTION inline void mixGroup (float* group, int N, float K, int pairs) noexcept
+{
+    const auto k = _mm256_set1_ps (K);
+    const bool upToFull = K <= 1;
+
+    forEveryPair (group, N, pairs, [k, upToFull] (__m256 a, __m256 b, __m256& front, __m256& back)
+                  {
+                      mixEightPairs (a, b, k, upToFull, front, back);
+                  });
+}
+
+/** segment_kernels::exchangePairs for one group, every pair at once. */
+VORN_AVX2_FUNCTION inline void exchangeGroup (float* group, int N, int pairs) noexcept
+{
+    forEveryPair (group, N, pairs, [] (__m256 a, __m256 b, __m256& front, __m256& back)
+                  {
+                      front = b;
+                      back = a;
+                  });
 }
 
 /** Output samples from k up to `lookAheadEnd`, the first sample without its
