@@ -1,8 +1,15 @@
 // CPU cost of block processing, stereo, through `processBlock` as a host
 // drives it (the internal 64-sample blocks and their FIFO included), for
 // host buffers of 32, 64, 512 and 2048 samples at 44.1 and 48 kHz.
-//   realtime_x         seconds of audio processed per second of CPU time
-//   cpu_ms_per_audio_s milliseconds of CPU time per second of audio
+//   realtime_x         seconds of audio processed per second spent inside
+//                      processBlock: the plug-in's own cost
+//   cpu_ms_per_audio_s milliseconds spent inside processBlock per second
+//                      of audio
+//   loop_realtime_x    the same for the whole benchmark loop, which also
+//                      copies each block of input in and reads the clock
+//                      around every call: what the benchmark costs on top
+//                      shows as the difference (a few per cent at 32
+//                      samples, nothing measurable at 2048)
 //   mean_block_us      mean wall time of one processBlock call
 //   p999_block_us      the 99.9th percentile of the calls
 //   worst_block_us     the longest single call: a host's deadline is per
@@ -138,9 +145,7 @@ void processAudio (benchmark::State& state, const Setting& setting)
     }
 
     const auto blockSeconds = blockSize / sampleRate;
-    state.counters["realtime_x"] = benchmark::Counter (blockSeconds, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["cpu_ms_per_audio_s"] = benchmark::Counter (blockSeconds * 0.001,
-                                                               benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["loop_realtime_x"] = benchmark::Counter (blockSeconds, benchmark::Counter::kIsIterationInvariantRate);
     const auto runMicroseconds = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - runStart).count();
     const auto microsecondsPerTick = runMicroseconds / (double) std::max<std::uint64_t> (1, ticks() - runStartTicks);
 
@@ -149,6 +154,11 @@ void processAudio (benchmark::State& state, const Setting& setting)
         double total = 0;
         for (const auto d : durations)
             total += (double) d;
+
+        const auto audioSeconds = blockSeconds * (double) durations.size();
+        const auto processSeconds = total * microsecondsPerTick * 1.0e-6;
+        state.counters["realtime_x"] = audioSeconds / processSeconds;
+        state.counters["cpu_ms_per_audio_s"] = 1000.0 * processSeconds / audioSeconds;
 
         const auto p999 = durations.begin() + (long) ((double) (durations.size() - 1) * 0.999);
         std::nth_element (durations.begin(), p999, durations.end());
