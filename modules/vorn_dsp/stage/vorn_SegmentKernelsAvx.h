@@ -308,26 +308,42 @@ VORN_AVX2_FUNCTION inline void forEveryPair (float* group, int N, int pairs, Pai
     _mm256_maskstore_ps (backs + 8, backsHigh, hiB);
 }
 
+// The pair operations are classes, not lambdas: a lambda's call operator
+// does not take its enclosing function's instruction set, and some
+// compilers refuse eight-lane arguments without it.
+
+/** mixEightPairs by one mix `k`. */
+struct MixEightPairs
+{
+    __m256 k;
+    bool upToFull;
+
+    VORN_AVX2_FUNCTION void operator() (__m256 a, __m256 b, __m256& front, __m256& back) const noexcept
+    {
+        mixEightPairs (a, b, k, upToFull, front, back);
+    }
+};
+
+/** Each pair's values trade places. */
+struct ExchangeEightPairs
+{
+    VORN_AVX2_FUNCTION void operator() (__m256 a, __m256 b, __m256& front, __m256& back) const noexcept
+    {
+        front = b;
+        back = a;
+    }
+};
+
 /** segment_kernels::mixGroup, every pair of the group at once. */
 VORN_AVX2_FUNCTION inline void mixGroup (float* group, int N, float K, int pairs) noexcept
 {
-    const auto k = _mm256_set1_ps (K);
-    const bool upToFull = K <= 1;
-
-    forEveryPair (group, N, pairs, [k, upToFull] (__m256 a, __m256 b, __m256& front, __m256& back)
-                  {
-                      mixEightPairs (a, b, k, upToFull, front, back);
-                  });
+    forEveryPair (group, N, pairs, MixEightPairs { _mm256_set1_ps (K), K <= 1 });
 }
 
 /** segment_kernels::exchangePairs for one group, every pair at once. */
 VORN_AVX2_FUNCTION inline void exchangeGroup (float* group, int N, int pairs) noexcept
 {
-    forEveryPair (group, N, pairs, [] (__m256 a, __m256 b, __m256& front, __m256& back)
-                  {
-                      front = b;
-                      back = a;
-                  });
+    forEveryPair (group, N, pairs, ExchangeEightPairs {});
 }
 
 /** Output samples from k up to `lookAheadEnd`, the first sample without its
