@@ -69,10 +69,9 @@ void apply (PluginProcessor& processor, const Setting& setting)
 {
     if (setting.preset != nullptr)
     {
-        juce::MemoryBlock bytes;
-        for (const auto& [id, preset] : processor.presetManager.factoryPresets)
-            if (preset.name == setting.preset)
-                bytes = preset.data;
+        const auto& library = processor.presetManager;
+        const auto factory = library.sourceOf (library.factoryPresetIdNamed (setting.preset));
+        auto bytes = factory.has_value() ? factory->data : juce::MemoryBlock();
 
         if (! processor.loadPresetState (bytes))
             std::abort(); // a benchmark of the wrong setting would mislead

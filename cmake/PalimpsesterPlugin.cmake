@@ -53,7 +53,6 @@ target_sources(Palimpsester PRIVATE
   source/editor/PalimpsesterStageControls.cpp
   source/editor/PluginEditor.cpp
   source/editor/PluginEditorCommands.cpp
-  source/editor/RandomPreset.cpp
   source/editor/Style.cpp
   source/editor/UserGuide.cpp
   source/editor/WebPages.cpp

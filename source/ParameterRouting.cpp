@@ -250,7 +250,9 @@ void PluginProcessor::deliverPendingFeedback()
     if (bits == 0)
         return;
 
-    if ((bits & presetDisplayBit) != 0 && display != nullptr)
+    if ((bits & presetSelectionBit) != 0 && display != nullptr)
+        display->showLoadedPreset(); // the marker included
+    else if ((bits & presetDisplayBit) != 0 && display != nullptr)
         display->updatedPresetModified (presetModified.load());
 
     // Label messages left while no editor was open are dropped.

@@ -173,18 +173,8 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 const juce::String PluginProcessor::getProgramName (int)
 {
-    const juce::ScopedLock hold (presetManager.lock);
-    const auto id = presetManager.selectedId;
-
-    if (const auto* factory = presetManager.factoryPresetWithId (id))
-        return factory->name;
-
-    const auto user = presetManager.userPresets.find (id);
-
-    if (user != presetManager.userPresets.end() && user->second.title.isNotEmpty())
-        return user->second.title;
-
-    return "Default";
+    const auto title = presetManager.getLoadedTitle();
+    return title.isNotEmpty() ? title : "Default";
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

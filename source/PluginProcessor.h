@@ -81,6 +81,7 @@ public:
     void getStateData (juce::MemoryBlock& destination, bool includePresetInfo) override;
     bool setFromStateData (const void* data, int sizeInBytes) override;
     void initDefault() override;
+    bool rewriteAsPresetState (const void* stateData, int sizeInBytes, juce::MemoryBlock& presetState) override;
 
     int create_BIT_SHIFT() const override { return presetBitShift; }
 
@@ -135,15 +136,10 @@ private:
         thread, which owns it. */
     void clearUndoHistoryOnMessageThread();
 
-    /** What the state document records of the loaded preset: the factory
-        preset's name, or the user preset's file. */
-    juce::String loadedPresetRecord();
-
-    /** Selects the preset a restored document records. */
-    void restoreLoadedPreset (const juce::String& record, bool recordedModified);
-
-    /** Sets the modified flag to what a restored document records. */
-    void applyRecordedModified (bool recordedModified);
+    /** Has the preset display show what the library has loaded, with the
+        marker: at once on the message thread, from the feedback timer
+        otherwise. */
+    void showLoadedPreset();
 
     /** Tells the preset display of the flag: at once on the message thread,
         from the feedback timer otherwise. */
@@ -152,6 +148,7 @@ private:
     /** Pending work for the message thread, one bit per label and one for
         the preset display, set without blocking on any thread. */
     static constexpr juce::uint32 presetDisplayBit = 1u << 11;
+    static constexpr juce::uint32 presetSelectionBit = 1u << 12;
     static juce::uint32 labelBit (ModelTree::ArgType type, int stage);
     void requestFeedback (juce::uint32 bits) { pendingFeedback.fetch_or (bits); }
 

@@ -1,12 +1,6 @@
 #include "PluginProcessor.h"
 #include "StateDocument.h"
 
-namespace
-{
-const juce::String factoryPrefix ("FactoryPreset:");
-constexpr int newPresetCommandId = 4;
-} // namespace
-
 void PluginProcessor::getStateData (juce::MemoryBlock& destination, bool includePresetInfo)
 {
     const juce::ScopedLock hold (stateLock);
@@ -17,7 +11,7 @@ void PluginProcessor::getStateData (juce::MemoryBlock& destination, bool include
         return;
     }
 
-    const state_document::PresetRecord record { loadedPresetRecord(), presetModified.load() };
+    const state_document::PresetRecord record { presetManager.loadedPresetRecord(), presetModified.load() };
     state_document::write (tree, destination, &record);
 }
 
@@ -47,9 +41,35 @@ bool PluginProcessor::setFromStateData (const void* data, int sizeInBytes)
 
     const auto record = state_document::recordOf (restored);
 
-    if (record.loadedPreset.isNotEmpty())
-        restoreLoadedPreset (record.loadedPreset, record.modified);
+    switch (presetManager.restoreLoadedPreset (record.present, record.loadedPreset))
+    {
+        case juce::vorn_gui::PresetManager::Restored::untouched:
+            return true;
 
+        case juce::vorn_gui::PresetManager::Restored::factory:
+        case juce::vorn_gui::PresetManager::Restored::user:
+            // The restore itself has set the flag; what counts is whether
+            // the preset had been changed when the document was written.
+            setPresetModified (record.modified, false);
+            break;
+
+        case juce::vorn_gui::PresetManager::Restored::nothingLoaded:
+            setPresetModified (false, false);
+            break;
+    }
+
+    showLoadedPreset();
+    return true;
+}
+
+bool PluginProcessor::rewriteAsPresetState (const void* stateData, int sizeInBytes, juce::MemoryBlock& presetState)
+{
+    const auto state = state_document::read (tree, stateData, sizeInBytes);
+
+    if (! state.isValid())
+        return false;
+
+    state_document::writePreset (tree, state, presetState);
     return true;
 }
 
@@ -71,77 +91,12 @@ void PluginProcessor::clearUndoHistoryOnMessageThread()
     });
 }
 
-juce::String PluginProcessor::loadedPresetRecord()
+void PluginProcessor::showLoadedPreset()
 {
-    const juce::ScopedLock hold (presetManager.lock);
-    const auto id = presetManager.selectedId;
-
-    if (id <= 0)
-        return {};
-
-    if (const auto* factory = presetManager.factoryPresetWithId (id))
-        return factoryPrefix + factory->name;
-
-    const auto user = presetManager.userPresets.find (id);
-
-    if (user != presetManager.userPresets.end() && user->second.file.existsAsFile())
-        return user->second.file.getFullPathName();
-
-    return {};
-}
-
-void PluginProcessor::restoreLoadedPreset (const juce::String& record, bool recordedModified)
-{
-    const juce::ScopedLock hold (presetManager.lock);
-
-    if (record.startsWith (factoryPrefix))
-    {
-        const auto name = record.substring (factoryPrefix.length());
-
-        for (const auto& [id, preset] : presetManager.factoryPresets)
-        {
-            if (preset.name == name)
-            {
-                // The restore itself has set the flag; what counts is
-                // whether the preset had been changed when it was saved.
-                presetManager.selectedId = id;
-                applyRecordedModified (recordedModified);
-                break;
-            }
-        }
-
-        return;
-    }
-
-    const juce::File file (juce::File::isAbsolutePath (record) ? record : juce::String());
-    auto* preset = presetManager.getPreset (file);
-
-    if (preset == nullptr && presetManager.userRoot != nullptr)
-    {
-        presetManager.userRoot->scan (0);
-        preset = presetManager.getPreset (file);
-    }
-
-    if (preset == nullptr)
-    {
-        presetManager.currentUserPreset = nullptr;
-        presetManager.selectedId = newPresetCommandId;
-
-        if (presetModified.exchange (false))
-            showPresetModified();
-
-        return;
-    }
-
-    presetManager.currentUserPreset = preset;
-    presetManager.selectedId = preset->id;
-    applyRecordedModified (recordedModified);
-}
-
-void PluginProcessor::applyRecordedModified (bool recordedModified)
-{
-    if (presetModified.exchange (recordedModified) != recordedModified)
-        showPresetModified();
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        requestFeedback (presetSelectionBit);
+    else if (display != nullptr)
+        display->showLoadedPreset();
 }
 
 void PluginProcessor::showPresetModified()

@@ -195,9 +195,11 @@ void addMissingParameters (const ModelTree& tree, juce::ValueTree& state)
 }
 } // namespace
 
-void write (ModelTree& tree, juce::MemoryBlock& destination, const PresetRecord* record)
+namespace
 {
-    auto state = tree.withCanonicalIds (tree.copyState());
+/** Writes a state with canonical IDs as a block. */
+void writeState (juce::ValueTree state, juce::MemoryBlock& destination, const PresetRecord* record)
+{
     state.setProperty ("CompanyName", companyName, nullptr);
     state.setProperty ("ProductNameWithoutVersion", productName, nullptr);
     state.setProperty ("ProductVersion", productVersion, nullptr);
@@ -207,11 +209,27 @@ void write (ModelTree& tree, juce::MemoryBlock& destination, const PresetRecord*
         state.setProperty (loadedPresetAttribute, record->loadedPreset, nullptr);
         state.setProperty (loadedPresetModifiedAttribute, record->loadedPreset.isNotEmpty() && record->modified ? "1" : "0", nullptr);
     }
+    else
+    {
+        state.removeProperty (loadedPresetAttribute, nullptr);
+        state.removeProperty (loadedPresetModifiedAttribute, nullptr);
+    }
 
     destination.reset();
 
     if (const auto xml = state.createXml())
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+}
+} // namespace
+
+void write (ModelTree& tree, juce::MemoryBlock& destination, const PresetRecord* record)
+{
+    writeState (tree.withCanonicalIds (tree.copyState()), destination, record);
+}
+
+void writePreset (const ModelTree& tree, const juce::ValueTree& state, juce::MemoryBlock& destination)
+{
+    writeState (tree.withCanonicalIds (state.createCopy()), destination, nullptr);
 }
 
 juce::ValueTree read (const ModelTree& tree, const void* data, int sizeInBytes)
@@ -231,7 +249,8 @@ juce::ValueTree read (const ModelTree& tree, const void* data, int sizeInBytes)
 
 PresetRecord recordOf (const juce::ValueTree& state)
 {
-    return { state.getProperty (loadedPresetAttribute).toString(), (bool) state.getProperty (loadedPresetModifiedAttribute, false) };
+    return { state.getProperty (loadedPresetAttribute).toString(), (bool) state.getProperty (loadedPresetModifiedAttribute, false),
+             state.hasProperty (loadedPresetAttribute) };
 }
 
 } // namespace state_document

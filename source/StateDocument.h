@@ -15,11 +15,18 @@ struct PresetRecord
 {
     juce::String loadedPreset;
     bool modified = false;
+    bool present = true; // false: the document has no record at all
 };
 
 /** Writes the tree's state into `destination`, replacing its content; adds
-    the preset record when one is given. */
+    the preset record when one is given. Without one the document carries
+    no record, also when the live tree holds one from a restore: presets
+    never carry the path of a file on the machine that wrote them. */
 void write (ModelTree& tree, juce::MemoryBlock& destination, const PresetRecord* record);
+
+/** Writes a state that `read` returned as a preset's document, without a
+    record. */
+void writePreset (const ModelTree& tree, const juce::ValueTree& state, juce::MemoryBlock& destination);
 
 /** Parses a block into a state for `tree`: the root compared without case,
     the IDs the tree's own, every parameter value made valid (numbers

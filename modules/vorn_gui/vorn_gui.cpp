@@ -10,6 +10,7 @@
 #include "hints/vorn_TipDisplayComponent.cpp"
 
 #include "files/vorn_FileServerManager.cpp"
+#include "files/vorn_WholeFiles.cpp"
 #include "presets/vorn_BitShift.cpp"
 #include "presets/vorn_PresetLoader.cpp"
 #include "presets/vorn_PresetManager.cpp"

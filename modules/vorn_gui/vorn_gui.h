@@ -27,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 #include <random>
 
@@ -40,6 +41,7 @@
 #include "suites/vorn_LabeledSuiteGrid.h"
 #include "hints/vorn_TipDisplayComponent.h"
 #include "files/vorn_FileServerManager.h"
+#include "files/vorn_WholeFiles.h"
 #include "presets/vorn_BitShift.h"
 #include "presets/vorn_PresetManager.h"
 #include "presets/vorn_PresetLoader.h"

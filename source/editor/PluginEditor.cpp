@@ -21,6 +21,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     addAndMakeVisible (notificationLabel);
 
     controlBar.presetComponent.setHelpText (helpText_presetsDropdown);
+    controlBar.presetComponent.showMessage = [this] (const juce::String& message) { notificationLabel.showMessage (message); };
     controlBar.presetScroller.leftButton.setHelpText (helpText_scrollLeftButton);
     controlBar.presetScroller.rightButton.setHelpText (helpText_scrollRightButton);
     controlBar.undoButton.setHelpText (helpText_undoButton);

@@ -66,7 +66,6 @@ private:
                     const juce::String& hint);
     void wireStage (int stageIndex);
     void pushEveryLabel();
-    void saveShortcut();
     bool stepFocusedSuite (int direction);
 
     /** Under the message-thread lock: shows the notice; false when the

@@ -1,7 +1,6 @@
 // What the editor's buttons, keys, label pushes and thread do.
 #include "EditorTexts.h"
 #include "PluginEditor.h"
-#include "RandomPreset.h"
 
 using juce::vorn_gui::PresetComponent;
 
@@ -17,13 +16,9 @@ void PluginEditor::buttonClicked (juce::Button* button)
         processor.userEdits.redo();
     else if (button == &bar.reloadButton)
     {
-        int id;
-        {
-            const juce::ScopedLock hold (processor.presetManager.lock);
-            id = processor.presetManager.selectedId;
-        }
-
         // Only a preset is reloaded, never a command.
+        const auto id = processor.presetManager.getSelectedId();
+
         if (id >= PresetComponent::firstPresetId)
             bar.presetComponent.setSelectedId (id, juce::sendNotificationAsync);
     }
@@ -48,7 +43,7 @@ void PluginEditor::buttonClicked (juce::Button* button)
 
 void PluginEditor::selectRandomPreset()
 {
-    const auto id = random_preset::pick (processor.presetManager);
+    const auto id = processor.presetManager.pickRandomPreset();
 
     if (id >= PresetComponent::firstPresetId)
         controlBar.presetComponent.setSelectedId (id, juce::sendNotificationAsync);
@@ -69,7 +64,7 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
     else if (key == redoKeyPress)
         controlBar.redoButton.triggerClick();
     else if (key == saveKeyPress)
-        saveShortcut();
+        controlBar.presetComponent.triggerSave();
     else if (key == resetKeyPress)
         controlBar.newButton.triggerClick();
     else
@@ -105,26 +100,6 @@ bool PluginEditor::stepFocusedSuite (int direction)
         found->second->incValue (direction);
 
     return true;
-}
-
-void PluginEditor::saveShortcut()
-{
-    auto& library = processor.presetManager;
-    juce::File file;
-
-    {
-        const juce::ScopedLock hold (library.lock);
-
-        if (library.currentUserPreset != nullptr)
-            file = library.currentUserPreset->file;
-    }
-
-    // Overwrites the loaded user preset quietly; with none, or when that
-    // fails, the selector's own save ends in the save-as dialog.
-    if (file != juce::File() && library.loader->savePresetState (file))
-        return;
-
-    controlBar.presetComponent.triggerSave();
 }
 
 void PluginEditor::updateLabel (const juce::String& text, int argType, int stageIndex)
@@ -217,15 +192,6 @@ bool PluginEditor::showNotice()
         return false;
 
     const auto& notice = processor.fileServerManager.notification;
-    notificationLabel.setLinkIfSafe (juce::URL (notice.link));
-
-    if (notice.text != notificationLabel.getButtonText())
-    {
-        notificationLabel.setButtonText (notice.text);
-        notificationLabel.repaint();
-    }
-
-    notificationLabel.setHelpText (notice.hint);
-    notificationLabel.setVisible (true);
+    notificationLabel.setNotice (notice.text, juce::URL (notice.link), notice.hint);
     return true;
 }

@@ -5,6 +5,7 @@
 // access between them is reported as well.
 #include "../support/ProcessorProbes.h"
 #include "../support/TestSignals.h"
+#include <editor/Style.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -168,14 +169,14 @@ TEST (Concurrency, PresetsLoadedAndUndoneWhileProcessing)
     processor.display = &display;
     AudioThread audio (processor);
 
-    std::vector<const juce::vorn_gui::PresetManager::FactoryPreset*> presets;
-    for (const auto& [id, preset] : processor.presetManager.factoryPresets)
-        presets.push_back (&preset);
+    std::vector<juce::MemoryBlock> presets;
+    for (const auto& preset : processor.presetManager.factoryListing())
+        presets.push_back (processor.presetManager.sourceOf (preset.id)->data);
     ASSERT_FALSE (presets.empty());
 
     for (int i = 0; i < 60; ++i)
     {
-        auto data = presets[(size_t) i % presets.size()]->data;
+        auto data = presets[(size_t) i % presets.size()];
         ASSERT_TRUE (processor.loadPresetState (data));
         if (i % 3 == 2)
             processor.undoManager->undo();
@@ -187,6 +188,74 @@ TEST (Concurrency, PresetsLoadedAndUndoneWhileProcessing)
     processor.display = nullptr;
 
     EXPECT_TRUE (audio.allFinite.load());
-    EXPECT_GT (display.newPresetSelections, 0);
+    EXPECT_GT (display.loadedPresetShown, 0); // each undo shows what it brought back
+}
+
+/** A state document recording `loadedPreset` as the loaded preset. */
+juce::MemoryBlock stateRecording (PluginProcessor& source, const juce::String& loadedPreset)
+{
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    xml->setAttribute ("LoadedPreset", loadedPreset);
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    return block;
+}
+
+TEST (Concurrency, TheSelectorUsesTheLibraryWhileAHostRestoresStatesNamingComingAndGoingPresets)
+{
+    PluginProcessor processor;
+    PalimpsesterLookAndFeel lookAndFeel;
+    juce::vorn_gui::PresetComponent selector (lookAndFeel, juce::URL(), processor.presetManager);
+    const auto folder = processor.presetManager.getPresetsFolder().getChildFile ("Race");
+    ASSERT_TRUE (folder.createDirectory());
+
+    PluginProcessor source;
+    const auto presetFile = [&] (int n) { return folder.getChildFile ("preset_" + juce::String (n) + ".pl11"); };
+    for (int n = 0; n < 4; ++n)
+        ASSERT_TRUE (presetFile (n).create() && source.savePresetState (presetFile (n)));
+
+    // The host thread restores documents naming presets that stay, that
+    // are new (written just before) and that were deleted.
+    std::atomic<bool> running { true };
+    std::thread host ([&]
+    {
+        for (int i = 0; running && i < 400; ++i)
+        {
+            const auto fresh = presetFile (4 + i % 8);
+            fresh.create();
+            source.savePresetState (fresh);
+            const auto gone = presetFile (4 + (i + 4) % 8);
+            gone.deleteFile();
+
+            for (const auto& named : { presetFile (i % 4), fresh, gone })
+            {
+                const auto state = stateRecording (source, named.getFullPathName());
+                processor.setStateInformation (state.getData(), (int) state.getSize());
+            }
+        }
+    });
+
+    // Meanwhile the message thread does what the user's clicks do.
+    for (int i = 0; i < 150; ++i)
+    {
+        processor.presetManager.rescan(); // what opening the menu does, without a window
+        selector.createSubMenu();
+        selector.resetChoice();
+        selector.openChosen (presetFile (i % 4));
+        selector.stepPreset (i % 2 == 0 ? 1 : -1);
+        processor.deliverPendingFeedback();
+    }
+
+    running = false;
+    host.join();
+
+    // The last restore named a deleted preset: nothing is loaded, nothing
+    // would be overwritten, and the box says so once the timer has run.
+    processor.deliverPendingFeedback();
+    EXPECT_EQ (processor.presetManager.getLoadedTitle(), "");
+    EXPECT_EQ (processor.presetManager.getSaveTarget(), juce::File());
+    EXPECT_EQ (selector.getText(), "*New ");
+    folder.deleteRecursively();
 }
 } // namespace

@@ -43,13 +43,7 @@ protected:
 
     PalimpsesterStageControls& stage (int s) { return editor->controls.stage (s); }
 
-    int factoryId (const juce::String& name)
-    {
-        for (const auto& [id, preset] : processor.presetManager.factoryPresets)
-            if (preset.name == name)
-                return id;
-        return -1;
-    }
+    int factoryId (const juce::String& name) { return processor.presetManager.factoryPresetIdNamed (name); }
 
     /** Presses the slider at a fraction of its width, drags a little and
         lets go: one gesture, as a user makes it. */
@@ -239,7 +233,7 @@ TEST_F (Editor, ShortcutsActLikeTheirButtonsOneMessageLater)
     // Reset selects "New": the defaults come back, as one step to undo.
     EXPECT_TRUE (editor->keyPressed (resetKeyPress, editor.get()));
     EXPECT_TRUE (pumpUntil ([&] { return toneValue() == 75.0f; }));
-    EXPECT_EQ (editor->controlBar.presetComponent.getText().trim(), "New");
+    EXPECT_EQ (editor->controlBar.presetComponent.getText(), "*New "); // no preset is loaded
     EXPECT_TRUE (editor->keyPressed (undoKeyPress, editor.get()));
     EXPECT_TRUE (pumpUntil ([&] { return toneValue() == edited; }));
 
@@ -259,15 +253,14 @@ TEST_F (Editor, ShortcutsActLikeTheirButtonsOneMessageLater)
 
 TEST_F (Editor, TheSaveShortcutOverwritesTheLoadedUserPresetOrAsksForAFile)
 {
-    const auto file = processor.presetManager.userRoot->folder.getChildFile ("mine.pl11");
+    const auto file = processor.presetManager.getPresetsFolder().getChildFile ("mine.pl11");
     ASSERT_TRUE (file.create());
     ASSERT_TRUE (processor.savePresetState (file));
-    processor.presetManager.userRoot->scan (0);
-    const auto id = processor.presetManager.getPreset (file)->id;
+    processor.presetManager.rescan();
+    const auto id = processor.presetManager.getPresetId (file);
     editor->controlBar.presetComponent.createSubMenu(); // as the menu does when it opens
     editor->controlBar.presetComponent.setSelectedId (id, juce::sendNotificationSync);
-    ASSERT_NE (processor.presetManager.currentUserPreset, nullptr);
-    ASSERT_EQ (processor.presetManager.currentUserPreset->file, file);
+    ASSERT_EQ (processor.presetManager.getSaveTarget(), file);
 
     setPlain (processor, "Tone", 12);
     EXPECT_TRUE (editor->keyPressed (saveKeyPress, editor.get()));
@@ -343,12 +336,13 @@ TEST_F (Editor, ReloadAndRandomSelectPresetsButNeverACommand)
     std::set<int> picked;
     for (int i = 0; i < 60; ++i)
     {
-        const auto before = processor.presetManager.selectedId;
+        const auto before = processor.presetManager.getSelectedId();
         bar.randomPresetButton.triggerClick();
-        pumpUntil ([&] { return processor.presetManager.selectedId != before; });
-        const auto after = processor.presetManager.selectedId;
+        pumpUntil ([&] { return processor.presetManager.getSelectedId() != before; });
+        const auto after = processor.presetManager.getSelectedId();
         EXPECT_NE (after, before);
-        EXPECT_TRUE (processor.presetManager.factoryPresets.count (after) == 1);
+        const auto source = processor.presetManager.sourceOf (after);
+        EXPECT_TRUE (source.has_value() && source->isFactory);
         picked.insert (after);
     }
     EXPECT_GT (picked.size(), 20u);

@@ -45,6 +45,7 @@ protected:
         write ("Pads/soft.pl11");
         processor.display = nullptr;
         selector = std::make_unique<PresetComponent> (lookAndFeel, web_pages::presetDownloads(), processor.presetManager);
+        selector->showMessage = [this] (const juce::String& text) { message = text; };
     }
 
     ~Selector() override
@@ -53,7 +54,7 @@ protected:
         presets().deleteRecursively();
     }
 
-    juce::File presets() const { return processor.presetManager.userRoot->folder; }
+    juce::File presets() const { return processor.presetManager.getPresetsFolder(); }
 
     /** A preset file made by another processor, with the tone at `tone`. */
     void write (const juce::String& path, float tone = 20)
@@ -67,19 +68,26 @@ protected:
 
     int idOf (const juce::String& path)
     {
-        processor.presetManager.userRoot->scan (0);
-        return processor.presetManager.getPreset (presets().getChildFile (path))->id;
+        processor.presetManager.rescan();
+        return processor.presetManager.getPresetId (presets().getChildFile (path));
     }
 
-    int factoryId (const juce::String& name)
-    {
-        for (const auto& [id, preset] : processor.presetManager.factoryPresets)
-            if (preset.name == name)
-                return id;
-        return -1;
-    }
+    int factoryId (const juce::String& name) { return processor.presetManager.factoryPresetIdNamed (name); }
 
     void choose (int id) { selector->setSelectedId (id, juce::sendNotificationSync); }
+
+    /** The tone a preset file holds, read by another processor. */
+    static float toneIn (const juce::File& file)
+    {
+        PluginProcessor check;
+        juce::MemoryBlock bytes;
+        if (! file.loadFileAsData (bytes) || ! check.loadPresetState (bytes))
+            return -1.0f;
+        return plainValue (check, "Tone");
+    }
+
+    /** The last message the selector showed the user. */
+    juce::String message;
 
     PluginProcessor processor;
     PalimpsesterLookAndFeel lookAndFeel;
@@ -97,16 +105,12 @@ TEST_F (Selector, TheMenuListsCommandsFactoryAndUserPresetsWithDistinctTexts)
     ASSERT_GE (items.size(), head.size());
     EXPECT_EQ (std::vector<std::string> (items.begin(), items.begin() + (long) head.size()), head);
 
-    // Sub-folders come in the file system's order; one list of used texts
-    // spans them, so the second "Soft" is told apart.
+    // Sub-folders come in name order; one list of used texts spans them,
+    // so the second "Soft" is told apart.
     const auto user = std::find (items.begin(), items.end(), "User Presets:");
     ASSERT_NE (user, items.end());
     const std::vector<std::string> userItems (user + 1, items.end());
-    ASSERT_EQ (userItems.size(), 5u);
-    EXPECT_EQ (userItems[0], "Warm");
-    EXPECT_EQ (userItems[2], "  Soft");
-    EXPECT_EQ (userItems[4], "  Soft (2)");
-    EXPECT_EQ (std::set<std::string> ({ userItems[1], userItems[3] }), (std::set<std::string> { "> Keys", "> Pads" }));
+    EXPECT_EQ (userItems, (std::vector<std::string> { "Warm", "> Keys", "  Soft", "> Pads", "  Soft (2)" }));
     EXPECT_FALSE (selector->getWantsKeyboardFocus()); // arrows never reach the box
 }
 
@@ -124,9 +128,9 @@ TEST_F (Selector, TheTextCarriesTheMarkerThroughChangesSavesLoadsNewAndUndo)
     const auto warm = idOf ("warm.pl11");
     choose (warm);
     EXPECT_EQ (selector->getText(), "Warm ");
-    processor.undoManager->undo(); // the load of "Warm"
-    EXPECT_EQ (selector->getText().trim(), "New");
-    EXPECT_EQ (processor.presetManager.currentUserPreset, nullptr);
+    processor.undoManager->undo(); // the load of "Warm": back to Funboi
+    EXPECT_EQ (selector->getText(), "Funboi ");
+    EXPECT_EQ (processor.presetManager.getSaveTarget(), juce::File());
 
     choose (warm);
     setPlain (processor, "Tone", 64);
@@ -134,62 +138,217 @@ TEST_F (Selector, TheTextCarriesTheMarkerThroughChangesSavesLoadsNewAndUndo)
     selector->triggerSave(); // a user preset: written without a dialog
     EXPECT_EQ (selector->getText(), "Warm ");
     EXPECT_FALSE (selector->isDialogOpen());
-    PluginProcessor check;
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (presets().getChildFile ("warm.pl11").loadFileAsData (bytes));
-    ASSERT_TRUE (check.loadPresetState (bytes));
-    EXPECT_FLOAT_EQ (plainValue (check, "Tone"), 64.0f);
+    EXPECT_FLOAT_EQ (toneIn (presets().getChildFile ("warm.pl11")), 64.0f);
 
     choose (Command::newPreset);
     EXPECT_FLOAT_EQ (plainValue (processor, "Tone"), 75.0f);
-    EXPECT_EQ (processor.presetManager.currentUserPreset, nullptr);
+    EXPECT_EQ (selector->getText(), "*New ");
+    EXPECT_EQ (processor.presetManager.getSaveTarget(), juce::File());
 }
 
-TEST_F (Selector, SaveAfterNewNeverOverwritesTheLastUserPreset)
+/** What the user does, step by step, and what Save must then overwrite:
+    exactly the user preset whose values are loaded, and the box names it,
+    also after the host has saved and reopened the project. */
+TEST_F (Selector, SaveOverwritesOnlyTheUserPresetWhoseValuesAreLoadedThroughEverySequence)
 {
-    const auto warm = idOf ("warm.pl11");
-    choose (warm);
-    const auto before = presets().getChildFile ("warm.pl11").loadFileAsString();
-    choose (Command::newPreset);
-    setPlain (processor, "Tone", 1);
+    const auto mine = presets().getChildFile ("mine.pl11");
+    setPlain (processor, "Tone", 20);
+    ASSERT_TRUE (mine.create() && processor.savePresetState (mine));
+    TemporaryFolder outside ("selector-sequence");
+    const auto external = outside.folder.getChildFile ("elsewhere.pl11");
+    ASSERT_TRUE (external.create() && processor.savePresetState (external));
 
-    selector->triggerSave(); // goes to Save as
-    EXPECT_TRUE (selector->isDialogOpen());
-    EXPECT_EQ (presets().getChildFile ("warm.pl11").loadFileAsString(), before);
+    using Step = std::function<void()>;
+    const auto load = [this] (const char* path) -> Step { return [this, path] { choose (idOf (path)); }; };
+    const Step newPreset = [this] { choose (Command::newPreset); };
+    const Step edit = [this] { setPlain (processor, "Tone", 9); };
+    const Step undo = [this] { processor.undoManager->undo(); };
+    const Step menuThenEscape = [this] { selector->showPopup(); selector->hidePopup(); };
+    const Step saveCancelled = [this] { selector->triggerSave(); selector->saveAsChosen (juce::File()); };
+    const Step openOutside = [this, external] { selector->openChosen (external); };
 
-    selector->launchOpen(); // ignored while the dialog is open
-    EXPECT_TRUE (selector->isDialogOpen());
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        const char* text;     // the box afterwards
+        bool savesMine;       // Save overwrites mine.pl11; otherwise it asks
+        const char* reopened; // the box after the host saved and reopened
+    };
+
+    const Case cases[] = {
+        { "user preset", { load ("mine.pl11") }, "Mine ", true, "Mine " },
+        { "edited user preset", { load ("mine.pl11"), edit }, "Mine*", true, "Mine*" },
+        { "New after it", { load ("mine.pl11"), newPreset }, "*New ", false, "*New " },
+        { "New, the menu, Escape", { load ("mine.pl11"), newPreset, menuThenEscape }, "*New ", false, "*New " },
+        { "New, Save cancelled", { load ("mine.pl11"), newPreset, saveCancelled }, "*New ", false, "*New " },
+        { "a file from outside", { load ("mine.pl11"), openOutside }, "Elsewhere ", false, "*New " },
+        { "an undone load after an edit", { load ("mine.pl11"), edit, load ("warm.pl11"), undo }, "Mine*", true, "Mine*" },
+        { "an undone load after New", { load ("mine.pl11"), newPreset, load ("warm.pl11"), undo }, "*New ", false, "*New " },
+        { "an undone New", { load ("mine.pl11"), newPreset, undo }, "Mine ", true, "Mine " },
+    };
+
+    for (const auto& c : cases)
+    {
+        selector.reset();
+        processor.presetManager.markNothingLoaded();
+        processor.initDefault();
+        processor.undoManager->clearUndoHistory();
+        selector = std::make_unique<PresetComponent> (lookAndFeel, web_pages::presetDownloads(), processor.presetManager);
+
+        for (const auto& step : c.steps)
+            step();
+
+        EXPECT_EQ (selector->getText(), c.text) << c.name;
+        EXPECT_EQ (processor.presetManager.getSaveTarget(), c.savesMine ? mine : juce::File()) << c.name;
+
+        // The host saves the project and reopens it in a new instance.
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        {
+            PluginProcessor reopened;
+            PresetComponent box (lookAndFeel, web_pages::presetDownloads(), reopened.presetManager);
+            reopened.setStateInformation (state.getData(), (int) state.getSize());
+            EXPECT_EQ (box.getText(), c.reopened) << c.name;
+            EXPECT_EQ (reopened.presetManager.getSaveTarget(), c.savesMine ? mine : juce::File()) << c.name;
+        }
+
+        // Save writes the loaded user preset, or asks and writes nothing.
+        setPlain (processor, "Tone", 13);
+        selector->triggerSave();
+        EXPECT_EQ (selector->isDialogOpen(), ! c.savesMine) << c.name;
+        EXPECT_FLOAT_EQ (toneIn (mine), c.savesMine ? 13.0f : 20.0f) << c.name;
+        selector->saveAsChosen (juce::File()); // the dialog, if any, cancelled
+        setPlain (processor, "Tone", 20);
+        ASSERT_TRUE (processor.savePresetState (mine)); // as it was for the next case
+    }
 }
 
-TEST_F (Selector, AFailedLoadChangesNothing)
+TEST_F (Selector, SaveAsCompletesTheSuffixAndAsksBeforeReplacingTheCompletedName)
+{
+    setPlain (processor, "Tone", 41);
+    selector->saveAsChosen (presets().getChildFile ("my_first_preset")); // typed without the suffix
+    const auto saved = presets().getChildFile ("my_first_preset.pl11");
+    EXPECT_FALSE (presets().getChildFile ("my_first_preset").exists());
+    ASSERT_TRUE (saved.existsAsFile());
+    EXPECT_EQ (selector->getText(), "My first preset ");
+    EXPECT_NE (processor.presetManager.getPresetId (saved), -1); // listed at once
+    EXPECT_EQ (processor.presetManager.getSaveTarget(), saved);
+
+    // The completed name exists: asked first; "no" leaves it alone.
+    std::vector<juce::File> asked;
+    bool answer = false;
+    selector->confirmReplace = [&] (const juce::File& file, std::function<void (bool)> reply)
+    {
+        asked.push_back (file);
+        reply (answer);
+    };
+    setPlain (processor, "Tone", 42);
+    selector->saveAsChosen (presets().getChildFile ("my_first_preset"));
+    ASSERT_EQ (asked, std::vector<juce::File> { saved });
+    EXPECT_FLOAT_EQ (toneIn (saved), 41.0f);
+
+    answer = true;
+    selector->saveAsChosen (presets().getChildFile ("my_first_preset"));
+    EXPECT_FLOAT_EQ (toneIn (saved), 42.0f);
+
+    selector->saveAsChosen (saved); // named in full: the dialog has asked already
+    EXPECT_EQ (asked.size(), 2u);
+
+    PluginProcessor restarted;
+    EXPECT_NE (restarted.presetManager.getPresetId (saved), -1); // listed after a restart too
+}
+
+TEST_F (Selector, FailuresOfTheUsersCommandsAreShownAndChangeNothing)
 {
     const auto warm = idOf ("warm.pl11");
     choose (warm);
     setPlain (processor, "Tone", 50);
     ASSERT_TRUE (presets().getChildFile ("Keys/soft.pl11").replaceWithText ("not a preset"));
-    const auto broken = idOf ("Keys/soft.pl11");
+    TemporaryFolder outside ("selector-failures");
+    const auto junkPack = outside.folder.getChildFile ("Junk.pl11_pack");
+    ASSERT_TRUE (junkPack.replaceWithText ("no archive"));
+    const auto huge = outside.folder.getChildFile ("huge.pl11");
+    {
+        juce::FileOutputStream out (huge);
+        juce::MemoryBlock megabyte ((size_t) PresetManager::maxPresetFileBytes + 1, true);
+        ASSERT_TRUE (out.write (megabyte.getData(), megabyte.getSize()));
+    }
+    const auto longName = presets().getChildFile (juce::String::repeatedString ("n", 250)); // 255 bytes with the suffix: fine
+    const auto tooLong = presets().getChildFile (juce::String::repeatedString ("n", 252));
 
-    choose (broken);
-    EXPECT_EQ (processor.presetManager.selectedId, warm);
-    EXPECT_EQ (processor.presetManager.currentUserPreset->file, presets().getChildFile ("warm.pl11"));
-    EXPECT_TRUE (processor.presetModified.load());
-    EXPECT_EQ (selector->getText(), "Warm*");
-    EXPECT_FLOAT_EQ (plainValue (processor, "Tone"), 50.0f);
+    const auto utf8 = [] (const char* text) { return juce::String::fromUTF8 (text); };
+    const std::pair<std::function<void()>, juce::String> commands[] = {
+        { [&] { choose (idOf ("Keys/soft.pl11")); }, utf8 ("Could not load “Soft”: not a preset file.") },
+        { [&] { selector->openChosen (huge); }, utf8 ("Could not load “Huge”: the file is larger than 1 MiB.") },
+        { [&] { selector->unpackChosen (junkPack); }, utf8 ("Could not import “Junk”: not a preset pack.") },
+        { [&] { selector->saveAsChosen (tooLong); }, utf8 ("Could not save “N") + juce::String::repeatedString ("n", 251) + utf8 ("”: the name is too long.") },
+        { [&] { selector->packSourceChosen (outside.folder); },
+          utf8 ("Could not pack “") + outside.folder.getFileName() + utf8 ("”: only the presets folder and its sub-folders can be packed.") },
+    };
+
+    for (const auto& [command, expected] : commands)
+    {
+        message = "earlier";
+        command();
+        EXPECT_EQ (message, expected);
+        EXPECT_EQ (processor.presetManager.getSelectedId(), warm) << expected;
+        EXPECT_EQ (processor.presetManager.getSaveTarget(), presets().getChildFile ("warm.pl11")) << expected;
+        EXPECT_EQ (selector->getText(), "Warm*") << expected;
+        EXPECT_FLOAT_EQ (plainValue (processor, "Tone"), 50.0f) << expected;
+    }
+
+    EXPECT_FALSE (tooLong.withFileExtension (".pl11").exists());
+    EXPECT_EQ (presets().findChildFiles (juce::File::findFilesAndDirectories, false, ".tmp*").size(), 0);
+
+    // The next action clears the message; the longest name the file system
+    // takes is saved.
+    choose (warm);
+    EXPECT_EQ (message, "");
+    selector->saveAsChosen (longName);
+    EXPECT_TRUE (longName.withFileExtension (".pl11").existsAsFile());
+    EXPECT_EQ (message, "");
 }
 
-TEST_F (Selector, TheArrowsWrapAndStartFromNothing)
+TEST_F (Selector, TheArrowsPassOverPresetsThatFailAndReportThem)
 {
     PresetScroller scroller (lookAndFeel, *selector);
-    processor.presetManager.selectedId = -1;
+    ASSERT_TRUE (presets().getChildFile ("zz_last.pl11").create());
+    ASSERT_TRUE (processor.savePresetState (presets().getChildFile ("zz_last.pl11")));
+    ASSERT_TRUE (presets().getChildFile ("x_damaged.pl11").replaceWithText ("junk"));
+
+    // Listing order: the factory presets, then Warm, X damaged, Zz last,
+    // then the folders Keys and Pads.
+    choose (idOf ("warm.pl11"));
     scroller.buttonClicked (&scroller.rightButton);
-    EXPECT_EQ (processor.presetManager.selectedId, 10);
+    EXPECT_EQ (processor.presetManager.getSelectedId(), idOf ("zz_last.pl11"));
+    EXPECT_EQ (selector->getText(), "Zz last ");
+    EXPECT_EQ (message, "Could not load “X damaged”: not a preset file.");
 
-    processor.presetManager.selectedId = -1;
+    scroller.buttonClicked (&scroller.leftButton); // over it again, the other way
+    EXPECT_EQ (processor.presetManager.getSelectedId(), idOf ("warm.pl11"));
+
     scroller.buttonClicked (&scroller.leftButton);
-    EXPECT_EQ (processor.presetManager.selectedId, processor.presetManager.nextId - 1);
+    EXPECT_EQ (selector->getText(), "Zentrovox called ");
+    message = "earlier";
+    scroller.buttonClicked (&scroller.rightButton);
+    EXPECT_EQ (selector->getText(), "Warm ");
+    EXPECT_EQ (message, ""); // a step that worked clears it
+}
 
+TEST_F (Selector, TheArrowsWalkTheListingOrderAndWrap)
+{
+    // From nothing, the first and the last in listing order.
+    PluginProcessor fresh;
+    PresetComponent box (lookAndFeel, web_pages::presetDownloads(), fresh.presetManager);
+    PresetScroller scroller (lookAndFeel, box);
+    scroller.buttonClicked (&scroller.rightButton);
+    EXPECT_EQ (box.getText(), "Black pepper ");
+    scroller.buttonClicked (&scroller.leftButton); // before the first: the last
+    EXPECT_EQ (box.getText(), "Soft ");
+    EXPECT_EQ (fresh.presetManager.getSaveTarget(), presets().getChildFile ("Pads/soft.pl11"));
     scroller.buttonClicked (&scroller.rightButton); // past the last: the first
-    EXPECT_EQ (processor.presetManager.selectedId, 10);
+    EXPECT_EQ (box.getText(), "Black pepper ");
 }
 
 TEST_F (Selector, SaveAsSavesFirstThenAdoptsInsideOrKeepsOutside)
@@ -198,25 +357,26 @@ TEST_F (Selector, SaveAsSavesFirstThenAdoptsInsideOrKeepsOutside)
     const auto fresh = presets().getChildFile ("Pads/new_lead.pl11");
     selector->saveAsChosen (fresh);
     ASSERT_TRUE (fresh.existsAsFile());
-    ASSERT_NE (processor.presetManager.currentUserPreset, nullptr);
-    EXPECT_EQ (processor.presetManager.currentUserPreset->file, fresh);
-    EXPECT_EQ (processor.presetManager.selectedId, processor.presetManager.getPreset (fresh)->id);
+    EXPECT_EQ (processor.presetManager.getSaveTarget(), fresh);
+    EXPECT_EQ (processor.presetManager.getSelectedId(), processor.presetManager.getPresetId (fresh));
     EXPECT_EQ (selector->getText(), "New lead ");
 
     // A file that cannot be written: nothing is adopted, nothing left behind.
-    const auto before = processor.presetManager.selectedId;
+    const auto before = processor.presetManager.getSelectedId();
     const juce::File unwritable ("/proc/palimpsester-new.pl11");
     selector->saveAsChosen (unwritable);
     EXPECT_FALSE (unwritable.exists());
-    EXPECT_EQ (processor.presetManager.selectedId, before);
-    EXPECT_EQ (processor.presetManager.currentUserPreset->file, fresh);
+    EXPECT_EQ (processor.presetManager.getSelectedId(), before);
+    EXPECT_EQ (processor.presetManager.getSaveTarget(), fresh);
+    EXPECT_TRUE (message.startsWith ("Could not save “Palimpsester-new”: "));
 
-    // Outside the presets folder: saved, and kept as the external preset.
+    // Outside the presets folder: saved and named, but Save asks again
+    // rather than writing outside the library unasked.
     TemporaryFolder outside ("selector-outside");
     const auto external = outside.folder.getChildFile ("elsewhere.pl11");
     selector->saveAsChosen (external);
     ASSERT_TRUE (external.existsAsFile());
-    EXPECT_EQ (processor.presetManager.currentUserPreset, processor.presetManager.externalPreset.get());
+    EXPECT_EQ (processor.presetManager.getSaveTarget(), juce::File());
     EXPECT_EQ (selector->getText(), "Elsewhere ");
 
     selector->saveAsChosen (juce::File()); // cancelled
@@ -228,14 +388,14 @@ TEST_F (Selector, OpenTakesOnlyPresetsOfThisPlugIn)
     TemporaryFolder outside ("selector-open");
     const auto foreign = outside.folder.getChildFile ("foreign.pl11");
     ASSERT_TRUE (foreign.replaceWithText ("not a preset"));
-    const auto before = processor.presetManager.selectedId;
+    const auto before = processor.presetManager.getSelectedId();
     selector->openChosen (foreign);
-    EXPECT_EQ (processor.presetManager.selectedId, before);
-    EXPECT_EQ (processor.presetManager.currentUserPreset, nullptr);
+    EXPECT_EQ (processor.presetManager.getSelectedId(), before);
+    EXPECT_EQ (processor.presetManager.getLoadedTitle(), "");
 
     const auto inside = presets().getChildFile ("Keys/soft.pl11");
     selector->openChosen (inside);
-    EXPECT_EQ (processor.presetManager.currentUserPreset->file, inside);
+    EXPECT_EQ (processor.presetManager.getSaveTarget(), inside);
     EXPECT_FLOAT_EQ (plainValue (processor, "Tone"), 20.0f);
 }
 
@@ -245,7 +405,7 @@ TEST_F (Selector, PacksAreCreatedOnlyFromListedFoldersAndImportedIntoNewOnes)
     selector->packSourceChosen (outside.folder); // not a folder of the library
     EXPECT_FALSE (selector->isDialogOpen());
 
-    ASSERT_NE (processor.presetManager.getCategory (presets().getChildFile ("Pads")), nullptr);
+    ASSERT_TRUE (processor.presetManager.isListedFolder (presets().getChildFile ("Pads")));
     selector->packSourceChosen (presets().getChildFile ("Pads"));
     EXPECT_TRUE (selector->isDialogOpen()); // the target dialog
     selector->packTargetChosen (outside.folder.getChildFile ("Pads_pack"));
@@ -255,6 +415,6 @@ TEST_F (Selector, PacksAreCreatedOnlyFromListedFoldersAndImportedIntoNewOnes)
     selector->unpackChosen (pack);
     const auto imported = presets().getChildFile ("Pads_pack/soft.pl11");
     EXPECT_TRUE (imported.existsAsFile());
-    EXPECT_NE (processor.presetManager.getPreset (imported), nullptr); // listed at once
+    EXPECT_NE (processor.presetManager.getPresetId (imported), -1); // listed at once
 }
 } // namespace

@@ -132,17 +132,14 @@ TEST (Rendering, APresetByNameIsThePresetTheLibraryLoads)
     options.presetName = "sympathetic"; // any case
     ASSERT_TRUE (render_settings::apply (byName, options, error)) << error;
 
-    juce::MemoryBlock bytes;
-    for (const auto& [id, preset] : byLibrary.presetManager.factoryPresets)
-        if (preset.name == "Sympathetic")
-            bytes = preset.data;
+    auto bytes = byLibrary.presetManager.sourceOf (byLibrary.presetManager.factoryPresetIdNamed ("Sympathetic"))->data;
     ASSERT_TRUE (byLibrary.loadPresetState (bytes));
 
     for (const auto& id : ModelTree::canonicalIds())
         EXPECT_EQ (plainValue (byName, id), plainValue (byLibrary, id)) << id;
 
     // A user preset by its title, from the data folder.
-    const auto file = byName.presetManager.userRoot->folder.getChildFile ("my_dark_one.pl11");
+    const auto file = byName.presetManager.getPresetsFolder().getChildFile ("my_dark_one.pl11");
     setPlain (byLibrary, "Tone", 12);
     ASSERT_TRUE (file.create() && byLibrary.savePresetState (file));
     PluginProcessor byTitle;

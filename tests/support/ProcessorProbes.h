@@ -25,10 +25,10 @@ struct LabelRecorder : juce::vorn_gui::LabelUpdater
 struct DisplayRecorder : juce::vorn_gui::PresetManager::PresetLoader::PresetDisplay
 {
     void updatedPresetModified (bool modified) override { shown.push_back (modified); }
-    void selectNewPreset (juce::NotificationType) override { ++newPresetSelections; }
+    void showLoadedPreset() override { ++loadedPresetShown; }
 
     std::vector<bool> shown;
-    int newPresetSelections = 0;
+    int loadedPresetShown = 0;
 };
 
 struct GestureCounter : juce::AudioProcessorParameter::Listener

@@ -66,12 +66,8 @@ TEST (FactoryPresets, EveryPresetLoadsTheValuesOfItsRow)
 
     for (const auto& row : rows)
     {
-        const juce::vorn_gui::PresetManager::FactoryPreset* preset = nullptr;
-        for (const auto& [id, candidate] : library.factoryPresets)
-            if (candidate.name == row.name)
-                preset = &candidate;
-
-        ASSERT_NE (preset, nullptr) << row.name;
+        const auto preset = library.sourceOf (library.factoryPresetIdNamed (row.name));
+        ASSERT_TRUE (preset.has_value() && preset->isFactory) << row.name;
         auto copy = preset->data;
         ASSERT_TRUE (processor.loadPresetState (copy)) << row.name;
 

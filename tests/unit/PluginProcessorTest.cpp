@@ -60,9 +60,7 @@ TEST (PluginProcessor, IdentityBusesAndFixedAnswers)
 TEST (PluginProcessor, TheProgramIsNamedAfterTheLoadedPreset)
 {
     PluginProcessor processor;
-    for (const auto& [id, preset] : processor.presetManager.factoryPresets)
-        if (preset.name == "Funboi")
-            processor.presetManager.selectedId = id;
+    processor.presetManager.markLoaded (processor.presetManager.factoryPresetIdNamed ("Funboi"));
 
     EXPECT_EQ (processor.getProgramName (0), "Funboi");
 }

@@ -38,17 +38,19 @@ protected:
     {
         juce::PopupMenu menu;
         juce::StringArray used;
-        library.factoryRoot->addToMenu (menu, used);
-        library.userRoot->addToMenu (menu, used);
+        library.addFactoryPresetsToMenu (menu, used);
+        library.addUserPresetsToMenu (menu, used);
         return menuTexts (menu);
     }
 
-    static int idOf (const PresetManager& library, const juce::String& name)
+    static int idOf (const PresetManager& library, const juce::String& name) { return library.factoryPresetIdNamed (name); }
+
+    static juce::StringArray userTitles (const PresetManager& library)
     {
-        for (const auto& [id, preset] : library.factoryPresets)
-            if (preset.name == name)
-                return id;
-        return -1;
+        juce::StringArray titles;
+        for (const auto& preset : library.userListing())
+            titles.add (preset.file.getRelativePathFrom (preset.file.getParentDirectory().getParentDirectory()));
+        return titles;
     }
 
     const TemporaryFolder temporary { "library" };
@@ -74,33 +76,27 @@ TEST_F (Library, SuffixesComeFromTheFormatName)
 TEST_F (Library, FactoryTreeInTableOrder)
 {
     const auto library = makeLibrary();
-    ASSERT_NE (library->factoryRoot, nullptr);
-    EXPECT_EQ (library->factoryPresets.size(), 35u);
-
-    juce::StringArray tops;
-    for (auto* category : library->factoryRoot->subCategories)
-        tops.add (category->name);
-    EXPECT_EQ (tops, juce::StringArray ({ "Bass", "Drums", "Guitar", "One-stage", "Series", "Parallel" }));
+    const auto listing = library->factoryListing();
+    ASSERT_EQ (listing.size(), 35u);
 
     EXPECT_EQ (idOf (*library, "Black pepper"), 10);
     EXPECT_EQ (idOf (*library, "Twinkle"), 32);
     EXPECT_EQ (idOf (*library, "Zentrovox called"), 44);
-    EXPECT_EQ (library->nextId, 45);
+    EXPECT_EQ (idOf (*library, "zentrovox CALLED"), 44); // the renderer's users type names in any case
+    EXPECT_EQ (idOf (*library, "No such preset"), -1);
+    EXPECT_EQ (listing[2].name, "Special sauce");
+    EXPECT_EQ (listing[2].category, "Bass//Guitar");
+    EXPECT_EQ (std::count_if (listing.begin(), listing.end(), [] (const auto& p) { return p.category == "One-stage"; }), 5);
 
     juce::PopupMenu menu;
     juce::StringArray used;
-    library->factoryRoot->addToMenu (menu, used);
+    library->addFactoryPresetsToMenu (menu, used);
     EXPECT_EQ (used.size(), 35);
 
     juce::StringArray labels;
     for (juce::PopupMenu::MenuItemIterator item (menu, false); item.next();)
         labels.add (item.getItem().text);
-    EXPECT_EQ (labels, tops);
-
-    const auto& bass = library->factoryCategories.at ("Bass");
-    EXPECT_EQ (bass.subCategories[0]->name, "Bass//Guitar");
-    EXPECT_EQ (bass.subCategories[0]->presets[2]->name, "Special sauce");
-    EXPECT_EQ (library->factoryCategories.at ("One-stage").presets.size(), 5);
+    EXPECT_EQ (labels, juce::StringArray ({ "Bass", "Drums", "Guitar", "One-stage", "Series", "Parallel" }));
 }
 
 TEST_F (Library, UserPresetsFoundAtStartTakeTheFirstIds)
@@ -111,8 +107,39 @@ TEST_F (Library, UserPresetsFoundAtStartTakeTheFirstIds)
 
     const auto library = makeLibrary();
     EXPECT_EQ (idOf (*library, "Black pepper"), 13);
-    EXPECT_EQ (library->userPresets.size(), 3u);
-    EXPECT_EQ (library->getPreset (folder.getChildFile ("Sub/three.pl11"))->title, "Three");
+    ASSERT_EQ (library->userListing().size(), 3u);
+    EXPECT_EQ (library->sourceOf (library->getPresetId (folder.getChildFile ("Sub/three.pl11")))->title, "Three");
+}
+
+/** Users find their presets as every file browser shows them: by name,
+    case ignored, numbers by their value; folders likewise. */
+TEST_F (Library, UserPresetsAndFoldersAreListedAndWalkedInNaturalNameOrder)
+{
+    for (const auto* path : { "pad_10.pl11", "Pad_2.pl11", "pad_1.pl11", "b/x.pl11", "A/y.pl11", "A10/z.pl11", "a2/w.pl11" })
+        addFile (path);
+
+    const auto library = makeLibrary();
+    const auto top = library->getPresetsFolder().getFileName() + "/";
+    juce::StringArray expected { "A/y.pl11", "a2/w.pl11", "A10/z.pl11", "b/x.pl11" };
+    expected.insert (0, top + "pad_10.pl11");
+    expected.insert (0, top + "Pad_2.pl11");
+    expected.insert (0, top + "pad_1.pl11");
+    EXPECT_EQ (userTitles (*library), expected);
+
+    const auto texts = fullMenu (*library);
+    juce::StringArray userTexts;
+    for (int i = 35; i < texts.size(); ++i)
+        userTexts.add (texts[i]);
+    EXPECT_EQ (userTexts, juce::StringArray ({ "Pad 1", "Pad 2", "Pad 10", "Y", "W", "Z", "X" }));
+
+    // Next walks the same order, from the last factory preset on.
+    std::vector<int> walked;
+    for (auto id = library->idAfter (idOf (*library, "Zentrovox called"), 1); walked.size() < 7; id = library->idAfter (id, 1))
+        walked.push_back (id);
+    std::vector<int> listed;
+    for (const auto& preset : library->userListing())
+        listed.push_back (preset.id);
+    EXPECT_EQ (walked, listed);
 }
 
 TEST_F (Library, ScanListsThreeFolderLevelsAndOnlyPresetFiles)
@@ -149,89 +176,83 @@ TEST_F (Library, MenuTextsStayUniqueAcrossFactoryAndUserTrees)
     EXPECT_EQ (texts.size(), 35 + 3);
 }
 
-TEST_F (Library, NextAndPreviousWrapAndSkipGapsAndVanishedFiles)
+TEST_F (Library, NextAndPreviousWrapAndSkipVanishedFiles)
 {
     const auto kept = addFile ("kept.pl11");
     const auto vanishing = addFile ("vanishing.pl11");
-    auto library = makeLibrary();
+    PluginProcessor processor;
+    PresetManager library (&processor, folder, "Pl11", registerFactoryPresets);
 
-    // User presets took 10 and 11, the factory presets 12 to 46.
-    const auto keptId = library->getPreset (kept)->id;
-    const auto vanishingId = library->getPreset (vanishing)->id;
-    ASSERT_EQ (library->nextId, 47);
+    // Listing order: the factory presets, then Kept and Vanishing.
+    const auto first = idOf (library, "Black pepper"), lastFactory = idOf (library, "Zentrovox called");
+    const auto keptId = library.getPresetId (kept), vanishingId = library.getPresetId (vanishing);
 
-    EXPECT_EQ (library->selectionIdAfterInc (0), -1);
+    EXPECT_EQ (library.selectionIdAfterInc (0), -1);
+    EXPECT_EQ (library.selectionIdAfterInc (1), first); // nothing selected yet
+    EXPECT_EQ (library.selectionIdAfterInc (-1), vanishingId);
 
-    library->selectedId = -1;
-    EXPECT_EQ (library->selectionIdAfterInc (1), 10);
-
-    library->selectedId = 46;
-    EXPECT_EQ (library->selectionIdAfterInc (1), 10);
-
-    library->selectedId = 10;
-    EXPECT_EQ (library->selectionIdAfterInc (-1), 46);
-
-    library->selectedId = 4; // the "New" command
-    EXPECT_EQ (library->selectionIdAfterInc (1), 10);
+    library.markLoaded (vanishingId);
+    EXPECT_EQ (library.selectionIdAfterInc (1), first);
+    library.markLoaded (first);
+    EXPECT_EQ (library.selectionIdAfterInc (-1), vanishingId);
+    EXPECT_EQ (library.selectionIdAfterInc (2), idOf (library, "Special sauce")); // a larger step moves the start
+    library.markLoaded (4); // the "New" command
+    EXPECT_EQ (library.selectionIdAfterInc (1), first);
 
     ASSERT_TRUE (vanishing.deleteFile());
-    library->selectedId = keptId;
-    EXPECT_EQ (library->selectionIdAfterInc (1), 12);
-    library->selectedId = 12;
-    EXPECT_EQ (library->selectionIdAfterInc (-1), keptId);
-    EXPECT_FALSE (library->isAvailable (vanishingId));
-    EXPECT_FALSE (fullMenu (*library).contains ("Vanishing"));
+    library.markLoaded (keptId);
+    EXPECT_EQ (library.selectionIdAfterInc (1), first);
+    library.markLoaded (first);
+    EXPECT_EQ (library.selectionIdAfterInc (-1), keptId);
+    EXPECT_EQ (library.idAfter (keptId, -1), lastFactory);
+    EXPECT_FALSE (library.isAvailable (vanishingId));
+    EXPECT_FALSE (fullMenu (library).contains ("Vanishing"));
 }
 
 TEST_F (Library, AWalkOverNothingAvailableEnds)
 {
     PresetManager empty (nullptr, folder, "Pl11", {});
-    empty.selectedId = 4;
     EXPECT_EQ (empty.selectionIdAfterInc (1), -1);
     EXPECT_EQ (empty.selectionIdAfterInc (-1), -1);
+    EXPECT_EQ (empty.idAfter (4, 1), -1);
 }
 
 TEST_F (Library, AFileKeepsItsIdAcrossRemovalAndReturn)
 {
     const auto file = addFile ("Keep/me.pl11");
     auto library = makeLibrary();
-    const auto id = library->getPreset (file)->id;
+    const auto id = library->getPresetId (file);
 
     ASSERT_TRUE (file.deleteFile());
-    library->userRoot->scan (0);
-    EXPECT_EQ (library->getPreset (file), nullptr);
+    library->rescan();
+    EXPECT_EQ (library->getPresetId (file), -1);
 
     addFile ("Keep/me.pl11");
-    library->userRoot->scan (0);
-    ASSERT_NE (library->getPreset (file), nullptr);
-    EXPECT_EQ (library->getPreset (file)->id, id);
+    library->rescan();
+    EXPECT_EQ (library->getPresetId (file), id);
 }
 
 TEST_F (Library, RandomEngineIsTheMinimalStandardGenerator)
 {
-    const auto library = makeLibrary();
-    EXPECT_EQ (decltype (library->randomEngine)::multiplier, 48271u);
-    EXPECT_EQ (decltype (library->randomEngine)::modulus, 2147483647u);
-
-    auto copy = library->randomEngine;
-    EXPECT_EQ (copy(), library->randomEngine());
+    EXPECT_EQ (PresetManager::RandomEngine::multiplier, 48271u);
+    EXPECT_EQ (PresetManager::RandomEngine::modulus, 2147483647u);
 }
 
-TEST (ExternalPreset, BecomesTheCurrentUserPresetWithoutChangingTheSelection)
+TEST (ExternalPreset, IsNamedButNeverTheSaveTargetAndKeepsTheSelection)
 {
     PluginProcessor processor;
     DisplayRecorder display;
     processor.display = &display;
+    processor.presetManager.markLoaded (17);
     setPlain (processor, "Tone", 12);
-    processor.presetManager.selectedId = 17;
 
     const juce::File outside ("/tmp/elsewhere/my_sound.pl11");
-    processor.presetManager.setExternalPreset (outside);
+    processor.presetManager.adoptFile (outside);
 
-    ASSERT_NE (processor.presetManager.currentUserPreset, nullptr);
-    EXPECT_EQ (processor.presetManager.currentUserPreset->title, "My sound");
-    EXPECT_EQ (processor.presetManager.currentUserPreset->id, -1);
-    EXPECT_EQ (processor.presetManager.selectedId, 17);
+    EXPECT_EQ (processor.presetManager.getLoadedTitle(), "My sound");
+    EXPECT_EQ (processor.presetManager.getSaveTarget(), juce::File());
+    EXPECT_EQ (processor.presetManager.getSelectedId(), 17);
+    EXPECT_EQ (processor.presetManager.loadedPresetRecord(), "");
     EXPECT_FALSE (processor.presetModified.load());
     EXPECT_EQ (display.shown.back(), false);
     processor.display = nullptr;

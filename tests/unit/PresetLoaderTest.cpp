@@ -104,7 +104,7 @@ TEST_F (Loader, LoadIsOneStepWhoseUndoRestoresAndLeavesNothingToRedo)
     EXPECT_FLOAT_EQ (plainValue (processor, "2- Seg Mix"), 0.0f);
     EXPECT_FALSE (history.canUndo());
     EXPECT_FALSE (history.canRedo());
-    EXPECT_EQ (display.newPresetSelections, 1);
+    EXPECT_EQ (display.loadedPresetShown, 1); // what the undo brought back is shown
 
     // The history starts again with the next edits, which undo one by one
     // and stay in the history through later undos.
@@ -195,6 +195,7 @@ struct EmptyStateLoader : juce::vorn_gui::PresetManager::PresetLoader,
     void getStateData (juce::MemoryBlock& destination, bool) override { destination.reset(); }
     bool setFromStateData (const void*, int) override { return false; }
     void initDefault() override {}
+    bool rewriteAsPresetState (const void*, int, juce::MemoryBlock&) override { return false; }
     int create_BIT_SHIFT() const override { return 5; }
 };
 

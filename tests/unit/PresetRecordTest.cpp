@@ -11,10 +11,7 @@ juce::File presetsFolder()
 
 int factoryId (PluginProcessor& processor, const juce::String& name)
 {
-    for (const auto& [id, preset] : processor.presetManager.factoryPresets)
-        if (preset.name == name)
-            return id;
-    return -1;
+    return processor.presetManager.factoryPresetIdNamed (name);
 }
 
 juce::MemoryBlock hostState (PluginProcessor& processor)
@@ -43,14 +40,15 @@ protected:
 TEST_F (PresetRecord, AFactoryPresetIsRestoredByName)
 {
     PluginProcessor first;
-    first.presetManager.selectedId = factoryId (first, "Funboi");
+    first.presetManager.markLoaded (factoryId (first, "Funboi"));
     const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState (first).getData(), (int) hostState (first).getSize());
     EXPECT_EQ (xml->getStringAttribute ("LoadedPreset"), "FactoryPreset:Funboi");
 
     PluginProcessor second;
     const auto block = hostState (first);
     second.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (second.presetManager.selectedId, factoryId (second, "Funboi"));
+    EXPECT_EQ (second.presetManager.getSelectedId(), factoryId (second, "Funboi"));
+    EXPECT_EQ (second.presetManager.getLoadedTitle(), "Funboi");
 }
 
 /** A session saved with a factory preset loaded reopens with the marker it
@@ -63,10 +61,9 @@ TEST_P (FactoryPresetMarker, ComesBackAsItWasSaved)
     const bool modified = GetParam();
     PluginProcessor first;
     const auto id = factoryId (first, "Funboi");
-    auto payload = first.presetManager.factoryPresetWithId (id)->data;
+    auto payload = first.presetManager.sourceOf (id)->data;
     ASSERT_TRUE (first.loadPresetState (payload));
-    first.presetManager.selectedId = id;
-    first.presetModified = false; // as the selector leaves it after a load
+    first.presetManager.markLoaded (id); // as the selector does after a load
     if (modified)
         setPlain (first, "Tone", 12);
 
@@ -76,20 +73,22 @@ TEST_P (FactoryPresetMarker, ComesBackAsItWasSaved)
     const auto block = hostState (first);
     second.setStateInformation (block.getData(), (int) block.getSize());
 
-    EXPECT_EQ (second.presetManager.selectedId, id);
+    EXPECT_EQ (second.presetManager.getSelectedId(), id);
     EXPECT_EQ (second.presetModified.load(), modified);
+    EXPECT_EQ (display.loadedPresetShown, 1);
     second.display = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P (UnmodifiedAndModified, FactoryPresetMarker, testing::Bool());
 
-TEST_F (PresetRecord, AnUnknownFactoryNameLeavesTheSelection)
+TEST_F (PresetRecord, AnUnknownFactoryNameLeavesTheSelectionButLoadsNoPreset)
 {
     PluginProcessor processor;
-    processor.presetManager.selectedId = 20;
+    processor.presetManager.markLoaded (20);
     const auto block = withRecord (processor, "FactoryPreset:No such preset", "1");
     ASSERT_TRUE (processor.setFromStateData (block.getData(), (int) block.getSize()));
-    EXPECT_EQ (processor.presetManager.selectedId, 20);
+    EXPECT_EQ (processor.presetManager.getSelectedId(), 20);
+    EXPECT_EQ (processor.presetManager.getLoadedTitle(), "");
 }
 
 TEST_F (PresetRecord, AUserPresetComesBackWithItsModifiedMarker)
@@ -100,10 +99,10 @@ TEST_F (PresetRecord, AUserPresetComesBackWithItsModifiedMarker)
     PluginProcessor first;
     ASSERT_TRUE (juce::vorn_gui::createFile (file, 5, 100));
     ASSERT_TRUE (first.savePresetState (file));
-    first.presetManager.userRoot->scan (0);
-    auto* preset = first.presetManager.getPreset (file);
-    ASSERT_NE (preset, nullptr);
-    first.presetManager.selectedId = preset->id;
+    first.presetManager.rescan();
+    const auto id = first.presetManager.getPresetId (file);
+    ASSERT_NE (id, -1);
+    first.presetManager.markLoaded (id);
     setPlain (first, "Tone", 31);
     ASSERT_TRUE (first.presetModified.load());
 
@@ -117,9 +116,8 @@ TEST_F (PresetRecord, AUserPresetComesBackWithItsModifiedMarker)
     second.display = &display;
     second.setStateInformation (block.getData(), (int) block.getSize());
 
-    ASSERT_NE (second.presetManager.currentUserPreset, nullptr);
-    EXPECT_EQ (second.presetManager.currentUserPreset->file, file);
-    EXPECT_EQ (second.presetManager.selectedId, second.presetManager.getPreset (file)->id);
+    EXPECT_EQ (second.presetManager.getSaveTarget(), file);
+    EXPECT_EQ (second.presetManager.getSelectedId(), second.presetManager.getPresetId (file));
     EXPECT_TRUE (second.presetModified.load());
     second.display = nullptr;
 }
@@ -136,10 +134,10 @@ TEST_F (PresetRecord, AVanishedUserFileSelectsNewAndClearsTheMarker)
     const auto block = withRecord (processor, presetsFolder().getChildFile ("gone.pl11").getFullPathName(), "1");
     ASSERT_TRUE (processor.setFromStateData (block.getData(), (int) block.getSize()));
 
-    EXPECT_EQ (processor.presetManager.selectedId, 4);
-    EXPECT_EQ (processor.presetManager.currentUserPreset, nullptr);
+    EXPECT_EQ (processor.presetManager.getSelectedId(), 4);
+    EXPECT_EQ (processor.presetManager.getSaveTarget(), juce::File());
     EXPECT_FALSE (processor.presetModified.load());
-    EXPECT_EQ (display.shown, std::vector<bool> { false });
+    EXPECT_EQ (display.loadedPresetShown, 1); // the whole text, the marker included
     processor.display = nullptr;
 }
 
@@ -151,6 +149,47 @@ TEST_F (PresetRecord, UserPresetsAtStartAreListedBeforeTheFactoryPresets)
 
     PluginProcessor processor;
     EXPECT_EQ (factoryId (processor, "Black pepper"), 13);
-    EXPECT_EQ (processor.presetManager.userRoot->folder, presetsFolder());
+    EXPECT_EQ (processor.presetManager.getPresetsFolder(), presetsFolder());
+}
+
+/** What the state document records of the loaded preset belongs to the
+    host's project: a preset file, made by a save or cleaned for a pack,
+    never carries it, so shared presets name no folder of the user's. */
+TEST_F (PresetRecord, PresetFilesNeverCarryTheLoadedPresetRecord)
+{
+    ASSERT_TRUE (presetsFolder().createDirectory());
+    const auto file = presetsFolder().getChildFile ("shared.pl11");
+    PluginProcessor processor;
+    const auto restored = withRecord (processor, "/home/someone/Presets/private.pl11", "1");
+    ASSERT_TRUE (processor.setFromStateData (restored.getData(), (int) restored.getSize()));
+
+    const auto attributesOf = [&processor] (juce::MemoryBlock presetFile)
+    {
+        juce::vorn_gui::applyBitShift (presetFile, -processor.create_BIT_SHIFT());
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (presetFile.getData(), (int) presetFile.getSize());
+        return xml == nullptr ? juce::String ("(no document)")
+                              : xml->getStringAttribute ("LoadedPreset", "-") + xml->getStringAttribute ("LoadedPresetModified", "-");
+    };
+
+    ASSERT_TRUE (file.create() && processor.savePresetState (file));
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (file.loadFileAsData (saved));
+    EXPECT_EQ (attributesOf (saved), "--");
+
+    // A preset written by an earlier version with the record is cleaned.
+    juce::MemoryBlock old = restored;
+    juce::vorn_gui::applyBitShift (old, processor.create_BIT_SHIFT());
+    ASSERT_EQ (attributesOf (old), "/home/someone/Presets/private.pl111");
+    ASSERT_TRUE (processor.cleanPresetFile (old));
+    EXPECT_EQ (attributesOf (old), "--");
+
+    // Bytes that are no state of this plug-in are refused as they are.
+    juce::MemoryBlock junk ("junk", 4);
+    EXPECT_FALSE (processor.cleanPresetFile (junk));
+    EXPECT_EQ (junk, juce::MemoryBlock ("junk", 4));
+
+    // The host's own state keeps it.
+    const auto host = hostState (processor);
+    EXPECT_TRUE (juce::AudioProcessor::getXmlFromBinary (host.getData(), (int) host.getSize())->hasAttribute ("LoadedPreset"));
 }
 } // namespace

@@ -2,7 +2,6 @@
 // nothing with fewer than two to choose from, every candidate reachable.
 #include "../support/TemporaryFolder.h"
 #include <PluginProcessor.h>
-#include <editor/RandomPreset.h>
 #include <gtest/gtest.h>
 
 
@@ -23,11 +22,19 @@ struct SmallLibrary
             juce::Array<PresetManager::FactoryPreset*> presets;
             for (int i = 0; i < factoryCount; ++i)
                 presets.add (m._addFactoryPreset ("F" + juce::String (i), "x", 1));
-            m._addFactoryCategory ("All", presets);
+            m._addFactoryCategory ("Root", { m._addFactoryCategory ("All", presets) }, true);
         });
     }
 
-    int userId (const juce::String& name) { return library->getPreset (folder.folder.getChildFile (name))->id; }
+    int userId (const juce::String& name) { return library->getPresetId (folder.folder.getChildFile (name)); }
+
+    std::vector<int> factoryIds() const
+    {
+        std::vector<int> ids;
+        for (const auto& preset : library->factoryListing())
+            ids.push_back (preset.id);
+        return ids;
+    }
 
     PluginProcessor processor;
     TemporaryFolder folder { "random-preset" };
@@ -39,16 +46,14 @@ TEST (RandomPreset, CandidatesAreFactoryThenExistingUserPresetsWithoutTheCurrent
     SmallLibrary small (3, { "a.pl11", "b.pl11" });
     auto& library = *small.library;
     const auto a = small.userId ("a.pl11"), b = small.userId ("b.pl11");
-    std::vector<int> factory;
-    for (const auto& entry : library.factoryPresets)
-        factory.push_back (entry.first);
+    const auto factory = small.factoryIds();
 
-    library.selectedId = factory[1];
-    EXPECT_EQ (random_preset::candidates (library), (std::vector<int> { factory[0], factory[2], a, b }));
+    library.markLoaded (factory[1]);
+    EXPECT_EQ (library.randomCandidates(), (std::vector<int> { factory[0], factory[2], a, b }));
 
     small.folder.folder.getChildFile ("a.pl11").deleteFile();
-    library.selectedId = 4; // a command: nothing is excluded
-    EXPECT_EQ (random_preset::candidates (library), (std::vector<int> { factory[0], factory[1], factory[2], b }));
+    library.markLoaded (4); // a command: nothing is excluded
+    EXPECT_EQ (library.randomCandidates(), (std::vector<int> { factory[0], factory[1], factory[2], b }));
 }
 
 TEST (RandomPreset, NothingIsPickedWithFewerThanTwoCandidates)
@@ -64,9 +69,10 @@ TEST (RandomPreset, NothingIsPickedWithFewerThanTwoCandidates)
     {
         SmallLibrary small (c.factoryCount, {});
         auto& library = *small.library;
-        library.selectedId = c.currentIsFirst ? library.factoryPresets.begin()->first : -1;
-        EXPECT_EQ ((int) random_preset::candidates (library).size(), c.expectedCandidates);
-        EXPECT_EQ (random_preset::pick (library) == -1, c.expectedCandidates < 2) << c.factoryCount;
+        if (c.currentIsFirst)
+            library.markLoaded (small.factoryIds().front());
+        EXPECT_EQ ((int) library.randomCandidates().size(), c.expectedCandidates);
+        EXPECT_EQ (library.pickRandomPreset() == -1, c.expectedCandidates < 2) << c.factoryCount;
     }
 }
 
@@ -74,14 +80,14 @@ TEST (RandomPreset, PicksAreUniformAndNeverTheCurrentPreset)
 {
     SmallLibrary small (4, {});
     auto& library = *small.library;
-    library.selectedId = library.factoryPresets.begin()->first;
+    library.markLoaded (small.factoryIds().front());
     std::map<int, int> counts;
 
     for (int i = 0; i < 3000; ++i)
-        ++counts[random_preset::pick (library)];
+        ++counts[library.pickRandomPreset()];
 
     EXPECT_EQ (counts.size(), 3u);
-    EXPECT_EQ (counts.count (library.selectedId), 0u);
+    EXPECT_EQ (counts.count (library.getSelectedId()), 0u);
     for (const auto& [id, count] : counts)
         EXPECT_NEAR (count, 1000, 120) << id;
 
@@ -89,7 +95,7 @@ TEST (RandomPreset, PicksAreUniformAndNeverTheCurrentPreset)
     // two highest would favour indices 0 and 1 for a count of 4, and are
     // drawn again. This seed makes the next value the highest of all.
     std::minstd_rand engine (247665088);
-    EXPECT_EQ (random_preset::uniformIndex (engine, 4), 3); // plain modulo would give 1
+    EXPECT_EQ (juce::vorn_gui::uniformIndex (engine, 4), 3); // plain modulo would give 1
     EXPECT_EQ (engine(), (std::minstd_rand::result_type) ((2147483646ull * 48271 * 48271) % 2147483647));
 }
 } // namespace

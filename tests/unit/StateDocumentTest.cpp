@@ -314,15 +314,22 @@ TEST (StateDocument, MarkupThePluginNeverWritesIsRefused)
     EXPECT_NEAR (plainValue (processor, "Tone"), 20.0f, 1e-4f);
 }
 
-TEST (StateDocument, ARestoredPresetRecordIsCarriedAlong)
+/** Other attributes of a restored document are carried along; the record
+    of the loaded preset is the host's alone and never reaches a preset. */
+TEST (StateDocument, ARestoredPresetRecordStaysOutOfPresetDocuments)
 {
     PluginProcessor processor;
-    const auto block = blockWithText ("<Pl11 LoadedPreset=\"\" LoadedPresetModified=\"1\" Extra=\"kept\"><PARAM id=\"Tone\" value=\"20\"/></Pl11>");
+    const auto block = blockWithText ("<Pl11 LoadedPreset=\"/home/someone/x.pl11\" LoadedPresetModified=\"1\" Extra=\"kept\"><PARAM id=\"Tone\" value=\"20\"/></Pl11>");
     ASSERT_TRUE (processor.setFromStateData (block.getData(), (int) block.getSize()));
 
-    const auto xml = juce::parseXML (xmlTextOf (stateOf (processor, false)));
-    EXPECT_EQ (xml->getStringAttribute ("Extra"), "kept");
-    EXPECT_TRUE (xml->hasAttribute ("LoadedPresetModified"));
+    const auto preset = juce::parseXML (xmlTextOf (stateOf (processor, false)));
+    EXPECT_EQ (preset->getStringAttribute ("Extra"), "kept");
+    EXPECT_FALSE (preset->hasAttribute ("LoadedPreset"));
+    EXPECT_FALSE (preset->hasAttribute ("LoadedPresetModified"));
+
+    const auto host = juce::parseXML (xmlTextOf (stateOf (processor, true)));
+    EXPECT_EQ (host->getStringAttribute ("LoadedPreset", "absent"), ""); // the file is gone: nothing is loaded
+    EXPECT_EQ (host->getStringAttribute ("LoadedPresetModified"), "0");
 }
 
 TEST (StateDocument, RestoringClearsTheUndoHistory)

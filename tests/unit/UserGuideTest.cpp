@@ -51,7 +51,7 @@ TEST (UserGuide, StatesTheLatencyAndRangesThePlugInHas)
     }
 
     PluginProcessor processor;
-    EXPECT_TRUE (guide.contains (juce::String ((int) processor.presetManager.factoryPresets.size()) + " factory presets"));
+    EXPECT_TRUE (guide.contains (juce::String ((int) processor.presetManager.factoryListing().size()) + " factory presets"));
 
     for (const auto* id : { "1- N Segs", "1- Seg Size", "1- Seg Mix", "Tone" })
     {

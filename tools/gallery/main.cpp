@@ -57,15 +57,8 @@ struct EditorPage
 {
     explicit EditorPage (const juce::String& presetName)
     {
-        for (const auto& [id, preset] : processor.presetManager.factoryPresets)
-        {
-            if (preset.name == presetName)
-            {
-                found = true;
-                presetId = id;
-            }
-        }
-
+        presetId = processor.presetManager.factoryPresetIdNamed (presetName);
+        found = presetId != -1;
         editor = std::make_unique<PluginEditor> (processor);
 
         if (found)

@@ -10,14 +10,10 @@ using juce::vorn_gui::PresetManager;
 juce::File userPresetNamed (PluginProcessor& processor, const juce::String& name)
 {
     auto& library = processor.presetManager;
-    const juce::ScopedLock hold (library.lock);
+    library.rescan();
 
-    if (library.userRoot != nullptr)
-        library.userRoot->scan (0);
-
-    for (const auto& [id, preset] : library.userPresets)
-        if (preset.file.existsAsFile()
-            && (preset.title.equalsIgnoreCase (name) || preset.file.getFileNameWithoutExtension().equalsIgnoreCase (name)))
+    for (const auto& preset : library.userListing())
+        if (preset.title.equalsIgnoreCase (name) || preset.file.getFileNameWithoutExtension().equalsIgnoreCase (name))
             return preset.file;
 
     return {};
@@ -34,16 +30,10 @@ bool loadPresetBytes (PluginProcessor& processor, juce::MemoryBlock bytes, const
 
 bool applyPreset (PluginProcessor& processor, const juce::String& name, juce::String& error)
 {
-    juce::MemoryBlock bytes;
-    {
-        const juce::ScopedLock hold (processor.presetManager.lock);
-        for (const auto& [id, preset] : processor.presetManager.factoryPresets)
-            if (preset.name.equalsIgnoreCase (name))
-                bytes = preset.data;
-    }
+    const auto& library = processor.presetManager;
 
-    if (! bytes.isEmpty())
-        return loadPresetBytes (processor, bytes, "factory preset \"" + name + "\"", error);
+    if (const auto factory = library.sourceOf (library.factoryPresetIdNamed (name)))
+        return loadPresetBytes (processor, factory->data, "factory preset \"" + name + "\"", error);
 
     const auto file = userPresetNamed (processor, name);
 
@@ -53,9 +43,11 @@ bool applyPreset (PluginProcessor& processor, const juce::String& name, juce::St
         return false;
     }
 
-    if (! file.loadFileAsData (bytes))
+    juce::MemoryBlock bytes;
+
+    if (const auto read = juce::vorn_gui::readWholeFile (file, bytes, PresetManager::maxPresetFileBytes); read.failed())
     {
-        error = "cannot read " + file.getFullPathName();
+        error = file.getFullPathName() + ": " + read.getErrorMessage();
         return false;
     }
 
@@ -66,7 +58,7 @@ bool readFile (const juce::File& file, juce::MemoryBlock& bytes, juce::String& e
 {
     // Far above any preset or state document; keeps a wrong argument (a
     // recording, a disk image) from being read whole.
-    constexpr juce::int64 largest = 1 << 20;
+    constexpr auto largest = juce::vorn_gui::PresetManager::maxPresetFileBytes;
 
     if (! file.existsAsFile())
         error = "no such file: " + file.getFullPathName();
@@ -191,38 +183,21 @@ bool apply (PluginProcessor& processor, const RenderOptions& options, juce::Stri
 juce::String presetList (PluginProcessor& processor)
 {
     juce::String text ("Factory presets (by category):\n");
-    // Categories are named by their whole path ("Guitar//Dirty").
-    std::function<void (const PresetManager::FactoryPresetCategory&)> listCategory;
-    listCategory = [&] (const PresetManager::FactoryPresetCategory& category)
-    {
-        for (const auto* preset : category.presets)
-            text << "  " << category.name.replace ("//", "/") << "/" << preset->name << "\n";
-        for (const auto* sub : category.subCategories)
-            listCategory (*sub);
-    };
-
     auto& library = processor.presetManager;
-    const juce::ScopedLock hold (library.lock);
 
-    if (library.factoryRoot != nullptr)
-        for (const auto* top : library.factoryRoot->subCategories)
-            listCategory (*top);
+    // Categories are named by their whole path ("Guitar//Dirty").
+    for (const auto& preset : library.factoryListing())
+        text << "  " << preset.category.replace ("//", "/") << "/" << preset.name << "\n";
 
-    const auto folder = library.userRoot != nullptr ? library.userRoot->folder : juce::File();
+    const auto folder = library.getPresetsFolder();
     text << "User presets (" << folder.getFullPathName() << "):\n";
+    library.rescan();
+    const auto users = library.userListing();
 
-    if (library.userRoot != nullptr)
-        library.userRoot->scan (0);
+    for (const auto& preset : users)
+        text << "  " << preset.title << "  (" << preset.file.getRelativePathFrom (folder) << ")\n";
 
-    int users = 0;
-    for (const auto& [file, preset] : library.userPresetFiles)
-        if (file.existsAsFile())
-        {
-            text << "  " << preset->title << "  (" << file.getRelativePathFrom (folder) << ")\n";
-            ++users;
-        }
-
-    if (users == 0)
+    if (users.empty())
         text << "  (none)\n";
 
     return text;

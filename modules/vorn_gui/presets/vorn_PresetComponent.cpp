@@ -1,10 +1,30 @@
 namespace juce::vorn_gui
 {
+namespace
+{
+/** "Could not load “Mine”: not a preset file." */
+String couldNot (const String& action, const String& name, const String& why)
+{
+    return "Could not " + action + " " + quoted (name) + ": " + why + ".";
+}
+
+String titleOf (const File& file)
+{
+    return PresetManager::Preset::titleFromFilename (file);
+}
+
+/** Whether the name ends in the suffix as the folder listing matches it. */
+bool hasSuffix (const File& file, const String& suffix)
+{
+    const auto name = file.getFileName();
+    return name.length() > suffix.length() && (File::areFileNamesCaseSensitive() ? name.endsWith (suffix) : name.endsWithIgnoreCase (suffix));
+}
+} // namespace
 
 PresetComponent::PresetComponent (LookAndFeel& lf, const URL& downloadsPage, PresetManager& library)
     : downloadsUrl (downloadsPage), manager (&library)
 {
-    const auto start = presetsFolder();
+    const auto start = manager->getPresetsFolder();
     const auto presets = "*" + manager->fileExtension;
     const auto packs = "*" + manager->packExtension;
     saveChooser = std::make_unique<FileChooser> ("Save Preset", start, presets, true);
@@ -12,6 +32,18 @@ PresetComponent::PresetComponent (LookAndFeel& lf, const URL& downloadsPage, Pre
     packSourceChooser = std::make_unique<FileChooser> ("Create Preset Pack From..", start, packs, true);
     packTargetChooser = std::make_unique<FileChooser> ("Save Pack To...", start, packs, true);
     unpackChooser = std::make_unique<FileChooser> ("Open Preset Pack", start, packs, true);
+
+    confirmReplace = [this] (const File& file, std::function<void (bool)> answer)
+    {
+        const auto options = MessageBoxOptions()
+                                 .withIconType (MessageBoxIconType::QuestionIcon)
+                                 .withTitle ("Save Preset")
+                                 .withMessage (quoted (file.getFileName()) + " exists already. Replace it?")
+                                 .withButton ("Replace")
+                                 .withButton ("Cancel")
+                                 .withAssociatedComponent (this);
+        AlertWindow::showAsync (options, [answer] (int button) { answer (button == 1); });
+    };
 
     setLookAndFeel (&lf);
 
@@ -21,9 +53,7 @@ PresetComponent::PresetComponent (LookAndFeel& lf, const URL& downloadsPage, Pre
     addListener (this);
     loader().display = this;
 
-    if (manager->userRoot != nullptr)
-        manager->userRoot->scan (0);
-
+    manager->rescan();
     createSubMenu();
     resetChoice();
 }
@@ -37,9 +67,10 @@ PresetComponent::~PresetComponent()
     setLookAndFeel (nullptr);
 }
 
-File PresetComponent::presetsFolder() const
+void PresetComponent::report (const String& message)
 {
-    return manager->userRoot != nullptr ? manager->userRoot->folder : File();
+    if (showMessage)
+        showMessage (message);
 }
 
 void PresetComponent::showPopup()
@@ -50,9 +81,7 @@ void PresetComponent::showPopup()
 
 void PresetComponent::refresh()
 {
-    if (manager->userRoot != nullptr)
-        manager->userRoot->scan (0);
-
+    manager->rescan();
     createSubMenu();
     resetChoice();
 }
@@ -78,30 +107,17 @@ void PresetComponent::createSubMenu()
 
     StringArray usedNames;
     menu.addSectionHeader ("Factory Presets:");
-    if (manager->factoryRoot != nullptr)
-        manager->factoryRoot->addToMenu (menu, usedNames);
+    manager->addFactoryPresetsToMenu (menu, usedNames);
 
     menu.addSectionHeader ("User Presets:");
-    if (manager->userRoot != nullptr)
-        manager->userRoot->addToMenu (menu, usedNames);
+    manager->addUserPresetsToMenu (menu, usedNames);
 }
 
 void PresetComponent::resetChoice()
 {
-    String text ("*New ");
-
-    {
-        const ScopedLock hold (manager->lock);
-        const auto id = manager->selectedId;
-        const auto user = manager->userPresets.find (id);
-
-        if (manager->currentUserPreset != nullptr && manager->currentUserPreset == manager->externalPreset.get())
-            text = manager->currentUserPreset->title + " ";
-        else if (user != manager->userPresets.end() && user->second.file.existsAsFile())
-            text = user->second.title + " ";
-        else if (const auto* factory = manager->factoryPresetWithId (id))
-            text = factory->name + " ";
-    }
+    // The box names what is loaded, never merely what was chosen last.
+    const auto title = manager->getLoadedTitle();
+    const auto text = title.isNotEmpty() ? title + " " : String ("*New ");
 
     // Between choices the box holds no item: choosing any, the loaded one
     // included, is reported as a change.
@@ -120,20 +136,20 @@ void PresetComponent::updatedPresetModified (bool modified)
         setText (text.dropLastCharacters (1) + " ", dontSendNotification);
 }
 
-void PresetComponent::selectNewPreset (NotificationType notification)
+void PresetComponent::showLoadedPreset()
 {
-    // Whatever shows "New" has no user preset that Save could overwrite.
-    {
-        const ScopedLock hold (manager->lock);
-        manager->currentUserPreset = nullptr;
-    }
-
-    setSelectedId (newPreset, notification);
+    resetChoice();
 }
 
 void PresetComponent::comboBoxChanged (ComboBox*)
 {
     const auto id = getSelectedId();
+
+    if (id == cleared)
+        return;
+
+    // Whatever the user does next replaces the last message.
+    report ({});
 
     switch (id)
     {
@@ -145,78 +161,90 @@ void PresetComponent::comboBoxChanged (ComboBox*)
         case downloads:      downloadsUrl.launchInDefaultBrowser(); break;
 
         case newPreset:
-        {
-            // The box keeps showing "New"; reload still reloads the preset
-            // selected before, but Save has nothing to overwrite. Undo
-            // brings back what was there.
+            // Reload still reloads the preset selected before, but nothing
+            // is loaded that Save could overwrite. Undo brings back what
+            // was there.
             loader().loadDefaultState();
-            const ScopedLock hold (manager->lock);
-            manager->currentUserPreset = nullptr;
-            return;
-        }
+            manager->markNothingLoaded();
+            break;
 
         default:
             if (id >= firstPresetId)
-                loadPreset (id);
+                if (const auto loaded = loadPreset (id); loaded.failed())
+                    report (loaded.getErrorMessage());
             break;
     }
 
     resetChoice();
 }
 
-bool PresetComponent::loadPreset (int id)
+Result PresetComponent::loadPreset (int id)
 {
-    PresetManager::Preset* user = nullptr;
-    MemoryBlock bytes;
-
-    {
-        const ScopedLock hold (manager->lock);
-        const auto found = manager->userPresets.find (id);
-
-        if (found != manager->userPresets.end() && found->second.file.existsAsFile())
-            user = &found->second;
-        else if (const auto* factory = manager->factoryPresetWithId (id))
-            bytes = factory->data; // a copy: loading unscrambles in place
-        else
-            return false;
-    }
-
     // A preset that cannot be read or is not ours changes nothing: the
-    // selection, the current preset, the marker and the text stay.
-    if (user != nullptr && ! user->file.loadFileAsData (bytes))
-        return false;
+    // selection, what is loaded, the marker and the text stay.
+    const auto source = manager->sourceOf (id);
+
+    if (! source.has_value())
+        return Result::fail ("Could not load the preset: its file is gone.");
+
+    auto bytes = source->data; // a copy: loading unscrambles in place
+
+    if (! source->isFactory)
+        if (const auto read = readWholeFile (source->file, bytes, PresetManager::maxPresetFileBytes); read.failed())
+            return Result::fail (couldNot ("load", source->title, read.getErrorMessage()));
 
     if (! loader().loadPresetState (bytes))
-        return false;
+        return Result::fail (couldNot ("load", source->title, "not a preset file"));
 
-    const ScopedLock hold (manager->lock);
-    manager->currentUserPreset = user;
-    manager->selectedId = id;
-    loader().setPresetModified (false, true);
-    return true;
+    manager->markLoaded (id);
+    return Result::ok();
 }
 
-void PresetComponent::adopt (PresetManager::Preset* preset)
+void PresetComponent::stepPreset (int direction)
 {
-    const ScopedLock hold (manager->lock);
-    manager->currentUserPreset = preset;
-    manager->selectedId = preset->id;
-    loader().setPresetModified (false, true);
+    report ({});
+    manager->rescan();
+
+    // A preset that fails to load is passed over, so the walk never sticks;
+    // it ends where it started at the latest.
+    const auto start = manager->getSelectedId();
+    std::set<int> failed;
+    String firstFailure;
+
+    for (auto id = manager->idAfter (start, direction); id != -1 && id != start && failed.count (id) == 0;
+         id = manager->idAfter (id, direction))
+    {
+        const auto loaded = loadPreset (id);
+
+        if (loaded.wasOk())
+            break;
+
+        failed.insert (id);
+
+        if (firstFailure.isEmpty())
+            firstFailure = loaded.getErrorMessage();
+    }
+
+    resetChoice();
+    report (firstFailure);
 }
 
 void PresetComponent::triggerSave()
 {
-    PresetManager::Preset* current = nullptr;
+    const auto target = manager->getSaveTarget();
 
+    // Only the user preset whose values are loaded is overwritten; with
+    // none, Save asks where to save.
+    if (target != File())
     {
-        const ScopedLock hold (manager->lock);
-        current = manager->currentUserPreset;
-    }
+        if (loader().savePresetState (target))
+        {
+            report ({});
+            resetChoice();
+            return;
+        }
 
-    if (current != nullptr && loader().savePresetState (current->file))
-    {
-        resetChoice();
-        return;
+        report (couldNot ("save", titleOf (target), whyNotWritable (target)));
     }
 
     launchSaveAs();
@@ -269,29 +297,59 @@ void PresetComponent::launchUnpackPresetPack()
 
 void PresetComponent::saveAsChosen (const File& file)
 {
-    if (file != File() && ! file.isDirectory())
+    if (file == File())
     {
-        // Saved first; only a file that now holds the state is adopted. A file
-        // made for this save goes again when the save fails.
-        const auto created = ! file.existsAsFile();
+        refresh();
+        return;
+    }
 
-        if (created && ! createFile (file, 5, 100))
-        {
-            refresh();
-            return;
-        }
+    // The dialog adds no suffix, and a file without it is never listed. The
+    // dialog asked before replacing the name as typed, not the completed
+    // one: that is asked here.
+    const auto target = hasSuffix (file, manager->fileExtension) ? file : File (file.getFullPathName() + manager->fileExtension);
 
-        if (loader().savePresetState (file))
+    if (target != file && target.exists() && confirmReplace)
+    {
+        SafePointer<PresetComponent> self (this);
+        confirmReplace (target, [self, target] (bool replace)
         {
-            if (file.isAChildOf (presetsFolder()))
-                adopt (manager->addPreset (file));
+            if (self == nullptr)
+                return;
+
+            if (replace)
+                self->saveAsTo (target);
             else
-                manager->setExternalPreset (file);
-        }
-        else if (created)
-        {
+                self->refresh();
+        });
+        return;
+    }
+
+    saveAsTo (target);
+}
+
+void PresetComponent::saveAsTo (const File& file)
+{
+    // Saved first; only a file that now holds the state is adopted. A file
+    // made for this save goes again when the save fails.
+    const auto created = ! file.exists();
+
+    if (file.isDirectory() || (created && ! createFile (file, 5, 100)))
+    {
+        report (couldNot ("save", titleOf (file), whyNotWritable (file)));
+        refresh();
+        return;
+    }
+
+    if (loader().savePresetState (file))
+    {
+        manager->adoptFile (file);
+    }
+    else
+    {
+        report (couldNot ("save", titleOf (file), whyNotWritable (file)));
+
+        if (created)
             file.deleteFile();
-        }
     }
 
     refresh();
@@ -299,14 +357,16 @@ void PresetComponent::saveAsChosen (const File& file)
 
 void PresetComponent::openChosen (const File& file)
 {
-    MemoryBlock bytes;
-
-    if (file.existsAsFile() && file.loadFileAsData (bytes) && loader().loadPresetState (bytes))
+    if (file != File())
     {
-        if (file.isAChildOf (presetsFolder()))
-            adopt (manager->addPreset (file));
+        MemoryBlock bytes;
+
+        if (const auto read = readWholeFile (file, bytes, PresetManager::maxPresetFileBytes); read.failed())
+            report (couldNot ("load", titleOf (file), read.getErrorMessage()));
+        else if (! loader().loadPresetState (bytes))
+            report (couldNot ("load", titleOf (file), "not a preset file"));
         else
-            manager->setExternalPreset (file);
+            manager->adoptFile (file);
     }
 
     refresh();
@@ -315,25 +375,48 @@ void PresetComponent::openChosen (const File& file)
 void PresetComponent::packSourceChosen (const File& folder)
 {
     // Only a folder the library lists: the presets folder or one below it.
-    packSource = folder != File() ? manager->getCategory (folder) : nullptr;
+    if (folder == File())
+        return;
 
-    if (packSource != nullptr)
-        launch (*packTargetChooser, FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles | FileBrowserComponent::warnAboutOverwriting,
-                [this] (const File& file) { packTargetChosen (file); });
+    if (! manager->isListedFolder (folder))
+    {
+        report (couldNot ("pack", folder.getFileName(), "only the presets folder and its sub-folders can be packed"));
+        return;
+    }
+
+    packSource = folder;
+    launch (*packTargetChooser, FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles | FileBrowserComponent::warnAboutOverwriting,
+            [this] (const File& file) { packTargetChosen (file); });
 }
 
 void PresetComponent::packTargetChosen (const File& file)
 {
-    if (file != File() && packSource != nullptr)
-        presetPacks::createPack (*packSource, file, manager->packExtension);
+    const auto source = std::exchange (packSource, File());
 
-    packSource = nullptr;
+    if (file == File())
+        return;
+
+    const auto entries = manager->packEntriesOf (source);
+    const auto made = entries.has_value()
+                        ? presetPacks::createPack (*entries, file, manager->packExtension,
+                                                   [this] (MemoryBlock& bytes) { return loader().cleanPresetFile (bytes); })
+                        : Result::fail ("the folder is gone");
+
+    if (made.failed())
+        report (couldNot ("pack", source.getFileName(), made.getErrorMessage()));
 }
 
 void PresetComponent::unpackChosen (const File& archive)
 {
     if (archive != File())
-        presetPacks::importPack (archive, presetsFolder(), manager->fileExtension);
+    {
+        File imported;
+        const auto unpacked = presetPacks::importPack (archive, manager->getPresetsFolder(), manager->fileExtension,
+                                                       [this] (MemoryBlock& bytes) { return loader().cleanPresetFile (bytes); }, imported);
+
+        if (unpacked.failed())
+            report (couldNot ("import", archive.getFileNameWithoutExtension(), unpacked.getErrorMessage()));
+    }
 
     refresh();
 }
@@ -366,10 +449,7 @@ void PresetScroller::resized()
 
 void PresetScroller::buttonClicked (Button* button)
 {
-    const auto next = presetComponent->manager->selectionIdAfterInc (button == &leftButton ? -1 : 1);
-
-    if (next != -1)
-        presetComponent->setSelectedId (next, sendNotificationSync);
+    presetComponent->stepPreset (button == &leftButton ? -1 : 1);
 }
 
 } // namespace juce::vorn_gui

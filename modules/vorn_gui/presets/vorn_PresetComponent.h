@@ -4,10 +4,11 @@ namespace juce::vorn_gui
 {
 
 /** The preset selector: a combo box whose menu is rebuilt from the preset
-    library every time it opens, and the loader's display, which shows the
-    loaded preset's title with a trailing space, or with "*" once changed.
-    Every file dialog is asynchronous; its callback is a function of the
-    chosen file, which tests call directly. Message thread only. */
+    library every time it opens, and the loader's display, which names what
+    is loaded with a trailing space, or with "*" once changed. Every file
+    dialog is asynchronous; its callback is a function of the chosen file,
+    which tests call directly. A command the user gave that fails says so
+    through `showMessage`; nothing else is reported. Message thread only. */
 class PresetComponent : public ComboBox,
                         public ComboBox::Listener,
                         public PresetManager::PresetLoader::PresetDisplay
@@ -33,11 +34,15 @@ public:
     void showPopup() override;
     void comboBoxChanged (ComboBox*) override;
     void updatedPresetModified (bool modified) override;
-    void selectNewPreset (NotificationType notification) override;
+    void showLoadedPreset() override;
 
     void createSubMenu();
     void resetChoice();
     void triggerSave();
+
+    /** Previous (-1) or next (+1): loads the next preset in listing order
+        that loads, reporting those that do not, at most once round. */
+    void stepPreset (int direction);
 
     void launchSaveAs();
     void launchOpen();
@@ -55,19 +60,26 @@ public:
         ignored. */
     bool isDialogOpen() const noexcept { return dialogOpen; }
 
+    /** Shows a short message where the user looks (empty: clears it). */
+    std::function<void (const String& message)> showMessage;
+
+    /** Asks whether an existing file may be replaced and answers through
+        the callback; by default an asynchronous question box. */
+    std::function<void (const File& file, std::function<void (bool replace)> answer)> confirmReplace;
+
     URL downloadsUrl;
     PresetManager* manager;
 
 private:
     void launch (FileChooser& chooser, int chooserFlags, std::function<void (const File&)> callback);
-    bool loadPreset (int id);
-    void adopt (PresetManager::Preset* preset);
+    Result loadPreset (int id);
+    void saveAsTo (const File& file);
     void refresh();
-    File presetsFolder() const;
+    void report (const String& message);
     PresetManager::PresetLoader& loader() const { return *manager->loader; }
 
     std::unique_ptr<FileChooser> saveChooser, openChooser, packSourceChooser, packTargetChooser, unpackChooser;
-    PresetManager::PresetCategory* packSource = nullptr;
+    File packSource;
     bool dialogOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetComponent)

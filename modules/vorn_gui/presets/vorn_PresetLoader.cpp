@@ -16,11 +16,26 @@ bool PresetManager::PresetLoader::LoadStateUndoableAction::perform()
 
 bool PresetManager::PresetLoader::LoadStateUndoableAction::undo()
 {
-    if (loader.display != nullptr)
-        loader.display->selectNewPreset (dontSendNotification);
-
+    // The state from before the load records what was loaded then; the
+    // restore brings that back to the library and the display.
     loader.setFromStateData (oldState.getData(), (int) oldState.getSize());
     return false;
+}
+
+bool PresetManager::PresetLoader::cleanPresetFile (MemoryBlock& fileBytes)
+{
+    auto state = fileBytes;
+    applyBitShift (state, -keyMaker->create_BIT_SHIFT());
+
+    MemoryBlock preset;
+
+    if (state.getSize() > (size_t) std::numeric_limits<int>::max()
+        || ! rewriteAsPresetState (state.getData(), (int) state.getSize(), preset) || preset.isEmpty())
+        return false;
+
+    applyBitShift (preset, keyMaker->create_BIT_SHIFT());
+    fileBytes = std::move (preset);
+    return true;
 }
 
 bool PresetManager::PresetLoader::loadPresetState (MemoryBlock& data)
@@ -62,23 +77,9 @@ bool PresetManager::PresetLoader::savePresetState (File file)
     getStateData (block, false);
     applyBitShift (block, keyMaker->create_BIT_SHIFT());
 
-    bool saved = false;
-
     // A state that could not be serialised saves nothing: the file the user
     // had stays as it was.
-    if (! block.isEmpty())
-    {
-        TemporaryFile temporary (file);
-
-        if (auto stream = temporary.getFile().createOutputStream (8192))
-        {
-            const bool written = stream->write (block.getData(), block.getSize());
-            stream->flush();
-            const bool complete = written && stream->getStatus().wasOk();
-            stream.reset();
-            saved = complete && temporary.overwriteTargetFileWithTemporary();
-        }
-    }
+    const bool saved = ! block.isEmpty() && replaceWholeFile (file, block.getData(), block.getSize()).wasOk();
 
     if (! saved && wasModified)
         setPresetModified (true, false);

@@ -9,12 +9,16 @@ namespace juce::vorn_gui
 class PresetManager::PresetLoader
 {
 public:
-    /** Shows the modified marker; implemented by the preset selector. */
+    /** Shows what is loaded and the modified marker; implemented by the
+        preset selector. */
     class PresetDisplay
     {
     public:
         virtual void updatedPresetModified (bool modified) = 0;
-        virtual void selectNewPreset (NotificationType notification) = 0;
+
+        /** The library's loaded preset has changed under the display (a
+            restored state, an undone load): show it anew. */
+        virtual void showLoadedPreset() = 0;
 
     protected:
         ~PresetDisplay() = default;
@@ -42,6 +46,16 @@ public:
     virtual bool setFromStateData (const void* data, int sizeInBytes) = 0;
     virtual void initDefault() = 0;
 
+    /** Writes the state that a state document holds as a preset's state
+        (without any record of a loaded preset) into `presetState`; false,
+        leaving it alone, when the bytes are not a state of this plug-in. */
+    virtual bool rewriteAsPresetState (const void* stateData, int sizeInBytes, MemoryBlock& presetState) = 0;
+
+    /** Whether the bytes of a preset file hold a state of this plug-in; if
+        so they are replaced by the same preset as this plug-in writes it,
+        which carries no record of a loaded preset (and so no path). */
+    bool cleanPresetFile (MemoryBlock& fileBytes);
+
     /** Loads the bytes of a preset file as one undoable step; `data` is
         unscrambled in place. Returns whether the state was applied. */
     bool loadPresetState (MemoryBlock& data);
@@ -51,7 +65,7 @@ public:
     bool loadDefaultState();
 
     /** Writes the current state to an existing file, through a temporary
-        file next to it that replaces it only on success. */
+        file beside it that replaces it only on success. */
     bool savePresetState (File file);
 
     /** Sets the flag; tells the display when it changes and `tellDisplay`. */

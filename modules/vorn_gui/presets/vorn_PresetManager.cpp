@@ -20,7 +20,32 @@ String extensionFor (const String& formatName)
     const auto lower = formatName.toLowerCase();
     return lower.startsWithChar ('.') ? lower : "." + lower;
 }
+
+/** Names as people sort them: case ignored, "Pad 2" before "Pad 10"; the
+    exact text decides between names that compare equal so. */
+bool comesBefore (const String& a, const String& b)
+{
+    const auto natural = a.compareNatural (b, false);
+    return natural != 0 ? natural < 0 : a.compare (b) < 0;
+}
 } // namespace
+
+int uniformIndex (std::minstd_rand& engine, int count)
+{
+    jassert (count > 0);
+    using Draw = std::minstd_rand::result_type;
+    const auto span = (Draw) (std::minstd_rand::max() - std::minstd_rand::min() + 1);
+    const auto n = (Draw) count;
+    const auto accepted = span - span % n;
+
+    for (;;)
+    {
+        const auto draw = (Draw) (engine() - std::minstd_rand::min());
+
+        if (draw < accepted)
+            return (int) (draw % n);
+    }
+}
 
 //==============================================================================
 String PresetManager::Preset::titleFromFilename (const File& file)
@@ -41,13 +66,23 @@ void PresetManager::PresetCategory::scan (int depth)
     presets.clear();
     subCategories.clear();
 
-    for (const auto& file : folder.findChildFiles (File::findFiles, false, "*" + manager->fileExtension))
-        presets.add (manager->addPreset (file));
+    auto files = folder.findChildFiles (File::findFiles, false, "*" + manager->fileExtension);
+    std::sort (files.begin(), files.end(), [] (const File& a, const File& b)
+    {
+        const auto titleA = Preset::titleFromFilename (a), titleB = Preset::titleFromFilename (b);
+        return titleA != titleB ? comesBefore (titleA, titleB) : comesBefore (a.getFileName(), b.getFileName());
+    });
 
-    if (depth > 2)
+    for (const auto& file : files)
+        presets.add (&manager->userPresets[manager->addPresetLocked (file)]);
+
+    if (depth >= maxFolderDepth)
         return;
 
-    for (const auto& child : folder.findChildFiles (File::findDirectories, false))
+    auto folders = folder.findChildFiles (File::findDirectories, false);
+    std::sort (folders.begin(), folders.end(), [] (const File& a, const File& b) { return comesBefore (a.getFileName(), b.getFileName()); });
+
+    for (const auto& child : folders)
     {
         auto* category = manager->addCategory (child, depth + 1);
         subCategories.add (category);
@@ -78,6 +113,15 @@ void PresetManager::PresetCategory::addToMenu (PopupMenu& menu, StringArray& use
     }
 }
 
+void PresetManager::PresetCategory::collect (Array<const Preset*>& into) const
+{
+    for (const auto* preset : presets)
+        into.add (preset);
+
+    for (const auto* category : subCategories)
+        category->collect (into);
+}
+
 void PresetManager::FactoryPresetCategory::addToMenu (PopupMenu& menu, StringArray& usedNames) const
 {
     for (const auto* preset : presets)
@@ -94,6 +138,15 @@ void PresetManager::FactoryPresetCategory::addToMenu (PopupMenu& menu, StringArr
     }
 }
 
+void PresetManager::FactoryPresetCategory::collect (Array<const FactoryPreset*>& into) const
+{
+    for (const auto* preset : presets)
+        into.add (preset);
+
+    for (const auto* category : subCategories)
+        category->collect (into);
+}
+
 //==============================================================================
 PresetManager::PresetManager (PresetLoader* loaderToUse, const File& presetsFolder, const String& formatName,
                               const FactoryRegistrar& registerFactoryPresets)
@@ -102,6 +155,8 @@ PresetManager::PresetManager (PresetLoader* loaderToUse, const File& presetsFold
       loader (loaderToUse),
       randomEngine (seedFromRandomDevice())
 {
+    const ScopedLock hold (lock);
+
     if (presetsFolder.isDirectory())
         userRoot = addCategory (presetsFolder, 0);
 
@@ -113,6 +168,7 @@ PresetManager::PresetManager (PresetLoader* loaderToUse, const File& presetsFold
 
 PresetManager::FactoryPreset* PresetManager::_addFactoryPreset (const String& name, const void* data, size_t numBytes)
 {
+    const ScopedLock hold (lock);
     const auto id = nextId++;
     auto& preset = factoryPresets[id];
     preset.id = id;
@@ -140,6 +196,7 @@ PresetManager::FactoryPresetCategory* PresetManager::_addFactoryCategory (const 
 
 PresetManager::FactoryPresetCategory* PresetManager::storeFactoryCategory (FactoryPresetCategory category, bool isRoot)
 {
+    const ScopedLock hold (lock);
     category.manager = this;
     auto* stored = &factoryCategories.emplace (category.name, std::move (category)).first->second;
 
@@ -149,10 +206,54 @@ PresetManager::FactoryPresetCategory* PresetManager::storeFactoryCategory (Facto
     return stored;
 }
 
-PresetManager::Preset* PresetManager::addPreset (const File& file)
+//==============================================================================
+File PresetManager::getPresetsFolder() const
+{
+    // userRoot is set once, during construction.
+    return userRoot != nullptr ? userRoot->folder : File();
+}
+
+void PresetManager::rescan()
+{
+    const ScopedLock hold (lock);
+
+    if (userRoot != nullptr)
+        userRoot->scan (0);
+}
+
+File PresetManager::libraryPathOf (const File& file) const
+{
+    const auto root = getPresetsFolder();
+
+    if (root == File())
+        return {};
+
+    if (file.isAChildOf (root))
+        return file;
+
+    const auto real = realFolderOf (root);
+
+    if (real != root && file.isAChildOf (real))
+        return root.getChildFile (file.getRelativePathFrom (real));
+
+    return {};
+}
+
+int PresetManager::addPreset (const File& file)
+{
+    const auto listed = libraryPathOf (file);
+
+    if (listed == File() || ! listed.existsAsFile() || ! listed.hasFileExtension (fileExtension))
+        return -1;
+
+    const ScopedLock hold (lock);
+    return addPresetLocked (listed);
+}
+
+int PresetManager::addPresetLocked (const File& file)
 {
     if (auto* known = getPreset (file))
-        return known;
+        return known->id;
 
     const auto id = nextId++;
     auto& preset = userPresets[id];
@@ -160,13 +261,15 @@ PresetManager::Preset* PresetManager::addPreset (const File& file)
     preset.title = Preset::titleFromFilename (file);
     preset.id = id;
     userPresetFiles[file] = &preset;
-    return &preset;
+    return id;
 }
 
 PresetManager::PresetCategory* PresetManager::addCategory (const File& folder, int depth)
 {
-    if (auto* known = getCategory (folder))
-        return known;
+    const auto found = userCategories.find (folder);
+
+    if (found != userCategories.end() && folder.isDirectory())
+        return &found->second;
 
     PresetCategory category;
     category.folder = folder;
@@ -177,31 +280,121 @@ PresetManager::PresetCategory* PresetManager::addCategory (const File& folder, i
     return &userCategories.emplace (folder, std::move (category)).first->second;
 }
 
-PresetManager::Preset* PresetManager::getPreset (const File& file)
+PresetManager::Preset* PresetManager::getPreset (const File& file) const
 {
     const auto found = userPresetFiles.find (file);
     return found != userPresetFiles.end() && file.existsAsFile() ? found->second : nullptr;
 }
 
-PresetManager::PresetCategory* PresetManager::getCategory (const File& folder)
+int PresetManager::getPresetId (const File& file) const
 {
-    const auto found = userCategories.find (folder);
-    return found != userCategories.end() && folder.isDirectory() ? &found->second : nullptr;
+    const ScopedLock hold (lock);
+    const auto* preset = getPreset (libraryPathOf (file));
+    return preset != nullptr ? preset->id : -1;
 }
 
-void PresetManager::setExternalPreset (const File& file)
+bool PresetManager::isListedFolder (const File& folder) const
 {
-    externalPreset = std::make_unique<Preset>();
-    externalPreset->file = file;
-    externalPreset->title = Preset::titleFromFilename (file);
-    externalPreset->id = -1;
-    currentUserPreset = externalPreset.get();
+    const ScopedLock hold (lock);
+    const auto listed = folder == getPresetsFolder() ? folder : libraryPathOf (folder);
+    return folder.isDirectory() && userCategories.count (listed) != 0;
+}
 
-    if (loader != nullptr)
-        loader->setPresetModified (false, true);
+std::optional<std::vector<PresetManager::PackEntry>> PresetManager::packEntriesOf (const File& folder) const
+{
+    const ScopedLock hold (lock);
+    const auto listed = folder == getPresetsFolder() ? folder : libraryPathOf (folder);
+    const auto found = userCategories.find (listed);
+
+    if (listed == File() || found == userCategories.end() || ! listed.isDirectory())
+        return {};
+
+    Array<const Preset*> presets;
+    found->second.collect (presets);
+
+    std::vector<PackEntry> entries;
+
+    for (const auto* preset : presets)
+    {
+        auto name = preset->file.getRelativePathFrom (listed).replaceCharacter ('\\', '/');
+        entries.push_back ({ preset->file, name.isNotEmpty() ? name : preset->file.getFileName() });
+    }
+
+    return entries;
+}
+
+std::vector<PresetManager::Source> PresetManager::userListing() const
+{
+    const ScopedLock hold (lock);
+    Array<const Preset*> presets;
+
+    if (userRoot != nullptr)
+        userRoot->collect (presets);
+
+    std::vector<Source> listing;
+
+    for (const auto* preset : presets)
+        if (preset->file.existsAsFile())
+            listing.push_back ({ preset->id, preset->title, preset->file, {}, false });
+
+    return listing;
+}
+
+//==============================================================================
+std::vector<PresetManager::FactoryListing> PresetManager::factoryListing() const
+{
+    const ScopedLock hold (lock);
+    std::vector<FactoryListing> listing;
+
+    // Each category lists its own presets; categories of categories list
+    // none, so visiting the map's categories in tree order gives menu order.
+    std::function<void (const FactoryPresetCategory&)> visit = [&] (const FactoryPresetCategory& category)
+    {
+        for (const auto* preset : category.presets)
+            listing.push_back ({ preset->id, preset->name, category.name });
+
+        for (const auto* sub : category.subCategories)
+            visit (*sub);
+    };
+
+    if (factoryRoot != nullptr)
+        visit (*factoryRoot);
+
+    return listing;
+}
+
+int PresetManager::factoryPresetIdNamed (const String& name) const
+{
+    const ScopedLock hold (lock);
+
+    for (const auto& [id, preset] : factoryPresets)
+        if (preset.name.equalsIgnoreCase (name))
+            return id;
+
+    return -1;
+}
+
+//==============================================================================
+std::optional<PresetManager::Source> PresetManager::sourceOf (int id) const
+{
+    const ScopedLock hold (lock);
+
+    if (const auto factory = factoryPresets.find (id); factory != factoryPresets.end())
+        return Source { id, factory->second.name, {}, factory->second.data, true };
+
+    if (const auto user = userPresets.find (id); user != userPresets.end() && user->second.file.existsAsFile())
+        return Source { id, user->second.title, user->second.file, {}, false };
+
+    return {};
 }
 
 bool PresetManager::isAvailable (int id) const
+{
+    const ScopedLock hold (lock);
+    return isAvailableLocked (id);
+}
+
+bool PresetManager::isAvailableLocked (int id) const
 {
     if (factoryPresets.count (id) != 0)
         return true;
@@ -210,50 +403,256 @@ bool PresetManager::isAvailable (int id) const
     return found != userPresets.end() && found->second.file.existsAsFile();
 }
 
-const PresetManager::FactoryPreset* PresetManager::factoryPresetWithId (int id) const
+int PresetManager::getSelectedId() const
 {
-    const auto found = factoryPresets.find (id);
-    return found != factoryPresets.end() ? &found->second : nullptr;
+    const ScopedLock hold (lock);
+    return selectedId;
+}
+
+String PresetManager::getLoadedTitle() const
+{
+    const ScopedLock hold (lock);
+
+    if (externalLoaded && externalPreset != nullptr)
+        return externalPreset->title;
+
+    if (const auto user = userPresets.find (loadedId); user != userPresets.end())
+        return user->second.file.existsAsFile() ? user->second.title : String();
+
+    if (const auto factory = factoryPresets.find (loadedId); factory != factoryPresets.end())
+        return factory->second.name;
+
+    return {};
+}
+
+File PresetManager::getSaveTarget() const
+{
+    const ScopedLock hold (lock);
+
+    if (externalLoaded)
+        return {};
+
+    const auto user = userPresets.find (loadedId);
+    return user != userPresets.end() && user->second.file.existsAsFile() ? user->second.file : File();
+}
+
+void PresetManager::clearModifiedFlag()
+{
+    if (loader != nullptr)
+        loader->setPresetModified (false, true);
+}
+
+void PresetManager::markLoaded (int id)
+{
+    {
+        const ScopedLock hold (lock);
+        selectedId = id;
+        loadedId = id;
+        externalLoaded = false;
+    }
+
+    clearModifiedFlag();
+}
+
+void PresetManager::adoptFile (const File& file)
+{
+    if (const auto id = addPreset (file); id != -1)
+    {
+        markLoaded (id);
+        return;
+    }
+
+    {
+        const ScopedLock hold (lock);
+        setExternalPreset (file);
+    }
+
+    clearModifiedFlag();
+}
+
+void PresetManager::setExternalPreset (const File& file)
+{
+    externalPreset = std::make_unique<Preset>();
+    externalPreset->file = file;
+    externalPreset->title = Preset::titleFromFilename (file);
+    externalPreset->id = -1;
+    externalLoaded = true;
+    loadedId = -1;
+}
+
+void PresetManager::markNothingLoaded()
+{
+    const ScopedLock hold (lock);
+    loadedId = -1;
+    externalLoaded = false;
+}
+
+namespace
+{
+const String factoryRecordPrefix ("FactoryPreset:");
+constexpr int newCommandId = 4;
+} // namespace
+
+String PresetManager::loadedPresetRecord() const
+{
+    const ScopedLock hold (lock);
+
+    if (externalLoaded)
+        return {};
+
+    if (const auto factory = factoryPresets.find (loadedId); factory != factoryPresets.end())
+        return factoryRecordPrefix + factory->second.name;
+
+    if (const auto user = userPresets.find (loadedId); user != userPresets.end() && user->second.file.existsAsFile())
+        return user->second.file.getFullPathName();
+
+    return {};
+}
+
+PresetManager::Restored PresetManager::restoreLoadedPreset (bool present, const String& record)
+{
+    if (! present)
+        return Restored::untouched;
+
+    const ScopedLock hold (lock);
+
+    if (record.startsWith (factoryRecordPrefix))
+    {
+        const auto name = record.substring (factoryRecordPrefix.length());
+
+        for (const auto& [id, preset] : factoryPresets)
+        {
+            if (preset.name == name)
+            {
+                selectedId = loadedId = id;
+                externalLoaded = false;
+                return Restored::factory;
+            }
+        }
+    }
+    else if (File::isAbsolutePath (record))
+    {
+        const File file (record);
+        auto* preset = getPreset (file);
+
+        if (preset == nullptr && userRoot != nullptr)
+        {
+            userRoot->scan (0);
+            preset = getPreset (file);
+        }
+
+        if (preset != nullptr)
+        {
+            selectedId = loadedId = preset->id;
+            externalLoaded = false;
+            return Restored::user;
+        }
+    }
+
+    // A record of no preset, of a preset that is gone, or of a factory
+    // preset this version does not have: the values are no preset's.
+    if (record.isNotEmpty() && ! record.startsWith (factoryRecordPrefix))
+        selectedId = newCommandId;
+
+    loadedId = -1;
+    externalLoaded = false;
+    return Restored::nothingLoaded;
+}
+
+//==============================================================================
+std::vector<int> PresetManager::walkOrder() const
+{
+    Array<const FactoryPreset*> factory;
+    Array<const Preset*> user;
+
+    if (factoryRoot != nullptr)
+        factoryRoot->collect (factory);
+
+    if (userRoot != nullptr)
+        userRoot->collect (user);
+
+    std::vector<int> order;
+
+    for (const auto* preset : factory)
+        order.push_back (preset->id);
+
+    for (const auto* preset : user)
+        order.push_back (preset->id);
+
+    return order;
 }
 
 int PresetManager::selectionIdAfterInc (int step) const
 {
+    return idAfter (getSelectedId(), step);
+}
+
+int PresetManager::idAfter (int id, int step) const
+{
     if (step == 0)
         return -1;
 
-    // Every id is visited at most once per walk: the walk ends even when
-    // nothing at all is available.
-    const auto limit = nextId + 16;
-    int n = selectedId + step;
+    const ScopedLock hold (lock);
+    const auto order = walkOrder();
+    const auto count = (int) order.size();
 
-    if (step > 0)
-    {
-        for (int visited = 0; n != selectedId && visited < limit; ++visited)
-        {
-            if (isAvailable (n))
-                return n;
-
-            n = n + 1 < nextId ? n + 1 : 10;
-        }
-
+    if (count == 0)
         return -1;
-    }
 
-    for (int visited = 0; visited < limit; ++visited)
-    {
-        if (isAvailable (n))
-            return n;
+    const auto at = (int) (std::find (order.begin(), order.end(), id) - order.begin());
+    const auto direction = step > 0 ? 1 : -1;
+    auto n = at < count ? ((at + step) % count + count) % count : (step > 0 ? 0 : count - 1);
 
-        if (n <= 10)
-            n = nextId;
-
-        if (n == selectedId + 1)
-            return -1;
-
-        --n;
-    }
+    // Each entry at most once: the walk ends even when none is available.
+    for (int visited = 0; visited < count; ++visited, n = (n + direction + count) % count)
+        if (order[(size_t) n] != id && isAvailableLocked (order[(size_t) n]))
+            return order[(size_t) n];
 
     return -1;
+}
+
+std::vector<int> PresetManager::randomCandidates() const
+{
+    const ScopedLock hold (lock);
+    const auto current = selectedId >= 10 ? selectedId : -1;
+    std::vector<int> ids;
+
+    for (const auto& [id, preset] : factoryPresets)
+        if (id != current)
+            ids.push_back (id);
+
+    for (const auto& [id, preset] : userPresets)
+        if (id != current && preset.file.existsAsFile())
+            ids.push_back (id);
+
+    return ids;
+}
+
+int PresetManager::pickRandomPreset()
+{
+    const auto ids = randomCandidates();
+
+    if (ids.size() < 2)
+        return -1;
+
+    const ScopedLock hold (lock);
+    return ids[(size_t) uniformIndex (randomEngine, (int) ids.size())];
+}
+
+void PresetManager::addFactoryPresetsToMenu (PopupMenu& menu, StringArray& usedNames) const
+{
+    const ScopedLock hold (lock);
+
+    if (factoryRoot != nullptr)
+        factoryRoot->addToMenu (menu, usedNames);
+}
+
+void PresetManager::addUserPresetsToMenu (PopupMenu& menu, StringArray& usedNames) const
+{
+    const ScopedLock hold (lock);
+
+    if (userRoot != nullptr)
+        userRoot->addToMenu (menu, usedNames);
 }
 
 } // namespace juce::vorn_gui

@@ -1,31 +1,4 @@
-namespace juce::vorn_gui
-{
-
-bool PresetManager::PresetCategory::_addToPack (ZipFile::Builder& builder, const File& base) const
-{
-    for (const auto* preset : presets)
-    {
-        MemoryBlock bytes;
-
-        if (preset == nullptr || ! preset->file.existsAsFile() || ! preset->file.loadFileAsData (bytes))
-            return false;
-
-        auto name = preset->file.getRelativePathFrom (base).replaceCharacter ('\\', '/');
-
-        if (name.isEmpty())
-            name = preset->file.getFileName();
-
-        builder.addEntry (new MemoryInputStream (std::move (bytes)), 5, name, preset->file.getLastModificationTime());
-    }
-
-    for (const auto* category : subCategories)
-        if (category == nullptr || ! category->_addToPack (builder, base))
-            return false;
-
-    return true;
-}
-
-namespace presetPacks
+namespace juce::vorn_gui::presetPacks
 {
 
 bool isSafeEntryName (const String& name, const String& presetExtension, int maxFolderDepth)
@@ -73,85 +46,124 @@ std::optional<MemoryBlock> readEntry (ZipFile& zip, int index, int64 maxBytes)
     return bytes;
 }
 
-bool writeThroughTemporary (const File& destination, const MemoryBlock& bytes)
+/** Writes the archive's acceptable presets below `target`; the number
+    written, or an error that stops the import. */
+Result extractPresets (ZipFile& zip, const File& target, const String& presetExtension, const PresetCheck& isPreset,
+                       const Limits& limits, int& written)
 {
-    TemporaryFile temporary (destination);
-
-    {
-        FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
-            return false;
-
-        out.flush();
-
-        if (! out.getStatus().wasOk())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
-}
-} // namespace
-
-File importPack (const File& archive, const File& presetsFolder, const String& presetExtension, const Limits& limits)
-{
-    // Never through a link: the presets folder must be the real one.
-    if (presetsFolder == File() || ! presetsFolder.isDirectory() || presetsFolder.isSymbolicLink() || ! archive.existsAsFile())
-        return {};
-
-    const auto name = File::createLegalFileName (archive.getFileNameWithoutExtension()).trim();
-
-    if (name.isEmpty() || name.startsWithChar ('.'))
-        return {};
-
-    ZipFile zip (archive);
-
-    if (zip.getNumEntries() <= 0 || zip.getNumEntries() > limits.maxEntries)
-        return {};
-
-    const auto target = presetsFolder.getNonexistentChildFile (name, {}, true);
-
-    if (! target.createDirectory() || target.isSymbolicLink())
-        return {};
-
-    int written = 0;
+    int64 total = 0;
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
         const auto* entry = zip.getEntry (i);
 
-        if (entry == nullptr || entry->isSymbolicLink
-            || ! isSafeEntryName (entry->filename, presetExtension, limits.maxFolderDepth)
-            || entry->filename.endsWithChar ('/') || entry->uncompressedSize > limits.maxEntryBytes)
+        if (entry == nullptr || entry->isSymbolicLink || entry->filename.endsWithChar ('/')
+            || ! isSafeEntryName (entry->filename, presetExtension, limits.maxFolderDepth) || entry->uncompressedSize > limits.maxEntryBytes)
             continue;
 
         const auto destination = target.getChildFile (entry->filename);
 
-        if (! destination.isAChildOf (target) || ! destination.getParentDirectory().createDirectory())
+        if (! destination.isAChildOf (target))
             continue;
 
-        if (const auto bytes = readEntry (zip, i, limits.maxEntryBytes))
-            written += writeThroughTemporary (destination, *bytes) ? 1 : 0;
+        auto bytes = readEntry (zip, i, limits.maxEntryBytes);
+
+        if (! bytes.has_value() || ! isPreset (*bytes))
+            continue;
+
+        // Counted as read, whatever the headers claim.
+        total += (int64) bytes->getSize();
+
+        if (total > limits.maxTotalBytes)
+            return Result::fail ("its presets add up to more than " + sizeText (limits.maxTotalBytes));
+
+        if (! destination.getParentDirectory().createDirectory() || destination.getParentDirectory().isSymbolicLink())
+            continue;
+
+        if (const auto result = replaceWholeFile (destination, bytes->getData(), bytes->getSize()); result.failed())
+            return result;
+
+        ++written;
     }
 
-    if (written == 0)
+    return Result::ok();
+}
+} // namespace
+
+Result importPack (const File& archive, const File& presetsFolder, const String& presetExtension, const PresetCheck& isPreset,
+                   File& imported, const Limits& limits)
+{
+    imported = File();
+
+    // A linked presets folder is written through its real folder, and every
+    // file written must lie below that.
+    const auto realPresets = realFolderOf (presetsFolder);
+
+    if (presetsFolder == File() || ! realPresets.isDirectory())
+        return Result::fail ("the presets folder is missing");
+
+    if (! archive.existsAsFile())
+        return Result::fail ("the file is gone");
+
+    const auto name = File::createLegalFileName (archive.getFileNameWithoutExtension()).trim();
+
+    if (name.isEmpty() || name.startsWithChar ('.'))
+        return Result::fail ("its name cannot be a folder's name");
+
+    ZipFile zip (archive);
+
+    if (zip.getNumEntries() <= 0)
+        return Result::fail ("not a preset pack");
+
+    if (zip.getNumEntries() > limits.maxEntries)
+        return Result::fail ("it holds more than " + String (limits.maxEntries) + " entries");
+
+    const auto target = realPresets.getNonexistentChildFile (name, {}, true);
+
+    if (! target.createDirectory() || target.isSymbolicLink() || ! target.isAChildOf (realPresets))
+        return Result::fail (whyNotWritable (target));
+
+    int written = 0;
+    auto result = extractPresets (zip, target, presetExtension, isPreset, limits, written);
+
+    if (result.wasOk() && written == 0)
+        result = Result::fail ("it holds no presets of this plug-in");
+
+    if (result.failed())
     {
         target.deleteRecursively (false);
-        return {};
+        return result;
     }
 
-    return target;
+    imported = presetsFolder.getChildFile (target.getFileName());
+    return Result::ok();
 }
 
-bool createPack (const PresetManager::PresetCategory& category, const File& target, const String& packExtension)
+Result createPack (const std::vector<PresetManager::PackEntry>& presets, const File& target, const String& packExtension,
+                   const PresetCheck& isPreset)
 {
     if (target == File() || target.isDirectory())
-        return false;
+        return Result::fail ("a folder has that name");
 
     ZipFile::Builder builder;
+    int added = 0;
 
-    if (! category._addToPack (builder, category.folder))
-        return false;
+    for (const auto& preset : presets)
+    {
+        MemoryBlock bytes;
+
+        if (const auto read = readWholeFile (preset.file, bytes, PresetManager::maxPresetFileBytes); read.failed())
+            return Result::fail (quoted (preset.file.getFileName()) + ": " + read.getErrorMessage());
+
+        if (! isPreset (bytes))
+            continue;
+
+        builder.addEntry (new MemoryInputStream (std::move (bytes)), 5, preset.name, preset.file.getLastModificationTime());
+        ++added;
+    }
+
+    if (added == 0)
+        return Result::fail ("the folder holds no presets");
 
     auto packFile = target.hasFileExtension (packExtension) ? target : target.withFileExtension (packExtension);
 
@@ -160,22 +172,12 @@ bool createPack (const PresetManager::PresetCategory& category, const File& targ
     if (packFile != target && packFile.exists())
         packFile = packFile.getNonexistentSibling();
 
-    TemporaryFile temporary (packFile);
+    MemoryOutputStream archive;
 
-    {
-        FileOutputStream out (temporary.getFile(), 16384);
+    if (! builder.writeToStream (archive, nullptr))
+        return Result::fail ("the pack could not be written");
 
-        if (! out.openedOk() || ! builder.writeToStream (out, nullptr))
-            return false;
-
-        out.flush();
-
-        if (! out.getStatus().wasOk())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return replaceWholeFile (packFile, archive.getData(), archive.getDataSize());
 }
 
-} // namespace presetPacks
-} // namespace juce::vorn_gui
+} // namespace juce::vorn_gui::presetPacks

@@ -1,6 +1,11 @@
 namespace juce::vorn_gui
 {
 
+String quoted (const String& text)
+{
+    return String (CharPointer_UTF8 ("\xe2\x80\x9c")) + text + String (CharPointer_UTF8 ("\xe2\x80\x9d"));
+}
+
 bool isWellFormedUtf8 (const char* bytes, size_t size) noexcept
 {
     const auto* p = reinterpret_cast<const uint8*> (bytes);

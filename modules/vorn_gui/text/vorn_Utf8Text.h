@@ -3,6 +3,10 @@
 namespace juce::vorn_gui
 {
 
+/** The text between typographic double quotes, as messages to the user
+    name files and presets: “Mine”. */
+String quoted (const String& text);
+
 /** Whether `size` bytes are well-formed UTF-8: every character in its
     shortest encoding, no surrogate halves, nothing beyond U+10FFFF. */
 bool isWellFormedUtf8 (const char* bytes, size_t size) noexcept;

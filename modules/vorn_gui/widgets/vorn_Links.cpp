@@ -30,6 +30,48 @@ void NotificationLabel::setLinkIfSafe (const URL& address)
     setURL (link.startsWithIgnoreCase ("https://") && URL::isProbablyAWebsiteURL (link) ? address : URL());
 }
 
+void NotificationLabel::setNotice (const String& text, const URL& address, const String& hint)
+{
+    noticeText = text;
+    noticeAddress = address;
+    noticeHint = hint;
+    hasNotice = true;
+
+    if (message.isEmpty())
+        showNotice();
+}
+
+void NotificationLabel::showNotice()
+{
+    setLinkIfSafe (noticeAddress);
+    setButtonText (noticeText);
+    setHelpText (noticeHint);
+
+    if (hasNotice)
+        setVisible (true);
+
+    repaint();
+}
+
+void NotificationLabel::showMessage (const String& newMessage)
+{
+    message = newMessage;
+
+    if (message.isEmpty())
+    {
+        stopTimer();
+        showNotice();
+        return;
+    }
+
+    setURL (URL());
+    setButtonText (message);
+    setHelpText ({});
+    setVisible (true);
+    repaint();
+    startTimer (messageMilliseconds);
+}
+
 //==============================================================================
 const String HyperlinkLabelRow::separatorText (" // ");
 

@@ -22,9 +22,12 @@ private:
     void clicked (const ModifierKeys&) override { clicked(); }
 };
 
-/** The line for an online notice: empty and hidden until its owner gives it
-    a text, a hint and an address. */
-class NotificationLabel : public HyperlinkLabel
+/** The notice line: an online notice, empty and hidden until its owner
+    gives it a text, a hint and an address; and, for a few seconds in its
+    place, a short message of the plug-in's own (what went wrong with a
+    command the user gave). */
+class NotificationLabel : public HyperlinkLabel,
+                          private Timer
 {
 public:
     explicit NotificationLabel (LookAndFeel& lf);
@@ -32,6 +35,27 @@ public:
     /** Takes an address that came from outside only when it is an https
         address; anything else leaves the notice without a link. */
     void setLinkIfSafe (const URL& address);
+
+    /** Shows the online notice, now or once a message has gone. */
+    void setNotice (const String& text, const URL& address, const String& hint);
+
+    /** Shows a message without a link in place of the notice for
+        `messageMilliseconds`; an empty one takes the message away at once.
+        Either way the notice, if any, comes back afterwards. */
+    void showMessage (const String& message);
+
+    String getMessage() const { return message; }
+
+    static constexpr int messageMilliseconds = 6000;
+
+private:
+    void timerCallback() override { showMessage ({}); }
+    void showNotice();
+
+    String message;
+    String noticeText, noticeHint;
+    URL noticeAddress;
+    bool hasNotice = false;
 };
 
 /** Links side by side, right-aligned, each after the first set off by

@@ -1,0 +1,113 @@
+namespace juce::vorn_gui
+{
+
+File realFolderOf (const File& folder)
+{
+    auto real = folder;
+
+    for (int hops = 0; hops < 16 && real.isSymbolicLink(); ++hops)
+        real = real.getLinkedTarget();
+
+    return real;
+}
+
+String sizeText (int64 bytes)
+{
+    if (bytes >= (1 << 20) && bytes % (1 << 20) == 0)
+        return String (bytes >> 20) + " MiB";
+
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return String (bytes >> 10) + " KiB";
+
+    return String (bytes) + " bytes";
+}
+
+Result readWholeFile (const File& file, MemoryBlock& destination, int64 maxBytes)
+{
+    if (! file.existsAsFile())
+        return Result::fail ("the file is gone");
+
+    if (file.getSize() > maxBytes)
+        return Result::fail ("the file is larger than " + sizeText (maxBytes));
+
+    FileInputStream in (file);
+
+    if (! in.openedOk())
+        return Result::fail ("the file could not be read");
+
+    // The size may have grown since it was asked: never more than the limit.
+    MemoryBlock bytes;
+    const auto read = in.readIntoMemoryBlock (bytes, (ssize_t) maxBytes + 1);
+
+    if ((int64) read > maxBytes)
+        return Result::fail ("the file is larger than " + sizeText (maxBytes));
+
+    if (in.getStatus().failed())
+        return Result::fail ("the file could not be read");
+
+    destination = std::move (bytes);
+    return Result::ok();
+}
+
+String whyNotWritable (const File& target)
+{
+    const auto folder = target.getParentDirectory();
+
+    if (! folder.isDirectory())
+        return "the folder is gone";
+
+    if (target.isDirectory())
+        return "a folder has that name";
+
+    // The file system's limit on one name is 255 bytes on the systems the
+    // plug-in runs on.
+    if (std::strlen (target.getFileName().toRawUTF8()) > 255)
+        return "the name is too long";
+
+    if (! folder.hasWriteAccess())
+        return "the folder is read-only";
+
+    if (target.existsAsFile() && ! target.hasWriteAccess())
+        return "the file is read-only";
+
+    return "the file could not be written";
+}
+
+Result replaceWholeFile (const File& target, const void* data, size_t numBytes)
+{
+    const auto folder = target.getParentDirectory();
+
+    if (target.getFullPathName().isEmpty() || target.isDirectory() || ! folder.isDirectory())
+        return Result::fail (whyNotWritable (target));
+
+    // A short name of its own: the target's name with a suffix could pass
+    // the file system's limit on names that the target itself keeps to.
+    File temporary;
+
+    for (int attempt = 0; attempt < 8 && (temporary == File() || temporary.exists()); ++attempt)
+        temporary = folder.getChildFile (".tmp-" + String::toHexString (Random::getSystemRandom().nextInt()));
+
+    if (temporary.exists())
+        return Result::fail ("the file could not be written");
+
+    bool complete = false;
+
+    {
+        FileOutputStream out (temporary, 8192);
+
+        if (out.openedOk())
+        {
+            const bool written = out.write (data, numBytes);
+            out.flush();
+            complete = written && out.getStatus().wasOk();
+        }
+    }
+
+    if (complete && temporary.moveFileTo (target))
+        return Result::ok();
+
+    temporary.deleteFile();
+    return Result::fail (whyNotWritable (target));
+}
+
+} // namespace juce::vorn_gui
