@@ -6,6 +6,7 @@
 #include <QuietX11.h>
 #include <editor/EditorTexts.h>
 #include <editor/PluginEditor.h>
+#include "../support/TemporaryFolder.h"
 #include <gtest/gtest.h>
 
 #include <set>
@@ -277,6 +278,27 @@ TEST_F (Editor, TheSaveShortcutOverwritesTheLoadedUserPresetOrAsksForAFile)
     EXPECT_TRUE (editor->controlBar.presetComponent.isDialogOpen());
     EXPECT_FALSE (file.exists());
     file.getParentDirectory().deleteRecursively();
+}
+
+TEST_F (Editor, AFailedCommandIsShownInTheNoticeLineUntilTheNextAction)
+{
+    auto& notice = editor->notificationLabel;
+    notice.setNotice ("Ten new presets", juce::URL ("https://quillmark.example/news"), "Open the news page.");
+    const TemporaryFolder outside ("editor-failure");
+    const auto junk = outside.folder.getChildFile ("junk.pl11");
+    ASSERT_TRUE (junk.replaceWithText ("junk"));
+
+    editor->controlBar.presetComponent.openChosen (junk);
+    EXPECT_EQ (notice.getButtonText(), "Could not load “Junk”: not a preset file.");
+    EXPECT_EQ (notice.getURL().toString (true), ""); // a message is no link
+    EXPECT_EQ (notice.getHelpText(), "");
+    EXPECT_TRUE (notice.isVisible());
+
+    // The next command clears it, and the online notice comes back.
+    editor->controlBar.presetComponent.setSelectedId (factoryId ("Funboi"), juce::sendNotificationSync);
+    EXPECT_EQ (notice.getButtonText(), "Ten new presets");
+    EXPECT_EQ (notice.getURL().toString (true), "https://quillmark.example/news");
+    EXPECT_EQ (notice.getHelpText(), "Open the news page.");
 }
 
 TEST_F (Editor, LabelPushesReachTheirLabelsAndMixesSetTheLights)

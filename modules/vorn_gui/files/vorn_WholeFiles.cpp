@@ -103,7 +103,8 @@ Result replaceWholeFile (const File& target, const void* data, size_t numBytes)
         }
     }
 
-    if (complete && temporary.moveFileTo (target))
+    // Renamed over the target in one step: the target is never missing.
+    if (complete && temporary.replaceFileIn (target))
         return Result::ok();
 
     temporary.deleteFile();

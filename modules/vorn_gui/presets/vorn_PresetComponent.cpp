@@ -12,13 +12,6 @@ String titleOf (const File& file)
 {
     return PresetManager::Preset::titleFromFilename (file);
 }
-
-/** Whether the name ends in the suffix as the folder listing matches it. */
-bool hasSuffix (const File& file, const String& suffix)
-{
-    const auto name = file.getFileName();
-    return name.length() > suffix.length() && (File::areFileNamesCaseSensitive() ? name.endsWith (suffix) : name.endsWithIgnoreCase (suffix));
-}
 } // namespace
 
 PresetComponent::PresetComponent (LookAndFeel& lf, const URL& downloadsPage, PresetManager& library)
@@ -306,7 +299,7 @@ void PresetComponent::saveAsChosen (const File& file)
     // The dialog adds no suffix, and a file without it is never listed. The
     // dialog asked before replacing the name as typed, not the completed
     // one: that is asked here.
-    const auto target = hasSuffix (file, manager->fileExtension) ? file : File (file.getFullPathName() + manager->fileExtension);
+    const auto target = manager->hasPresetSuffix (file) ? file : File (file.getFullPathName() + manager->fileExtension);
 
     if (target != file && target.exists() && confirmReplace)
     {

@@ -54,10 +54,12 @@ bool PresetManager::PresetLoader::loadPresetState (MemoryBlock& data)
 
 bool PresetManager::PresetLoader::loadDefaultState()
 {
+    // The state before records what was loaded, for the undo; the defaults
+    // record nothing, so restoring them leaves the library to the caller.
     MemoryBlock before, defaults;
     getStateData (before, true);
     initDefault();
-    getStateData (defaults, true);
+    getStateData (defaults, false);
 
     undoManager->beginNewTransaction();
     const bool loaded = undoManager->perform (new LoadStateUndoableAction (*this, defaults, before));

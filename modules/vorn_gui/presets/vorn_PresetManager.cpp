@@ -243,11 +243,22 @@ int PresetManager::addPreset (const File& file)
 {
     const auto listed = libraryPathOf (file);
 
-    if (listed == File() || ! listed.existsAsFile() || ! listed.hasFileExtension (fileExtension))
+    if (listed == File() || ! listed.existsAsFile() || ! hasPresetSuffix (listed))
         return -1;
 
     const ScopedLock hold (lock);
     return addPresetLocked (listed);
+}
+
+bool hasSuffix (const String& fileName, const String& suffix)
+{
+    return fileName.length() > suffix.length()
+        && (File::areFileNamesCaseSensitive() ? fileName.endsWith (suffix) : fileName.endsWithIgnoreCase (suffix));
+}
+
+bool PresetManager::hasPresetSuffix (const File& file) const
+{
+    return hasSuffix (file.getFileName(), fileExtension);
 }
 
 int PresetManager::addPresetLocked (const File& file)

@@ -153,6 +153,10 @@ public:
         the real folder of a linked presets folder counts as below it). */
     int addPreset (const File& file);
 
+    /** Whether the file's name ends in the preset suffix as the listing
+        matches it (case counts where the file system's names are). */
+    bool hasPresetSuffix (const File& file) const;
+
     /** The id of a listed user preset whose file exists, or -1. */
     int getPresetId (const File& file) const;
 
@@ -278,6 +282,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };
+
+/** Whether a file name ends in `suffix`, with more before it, as a folder
+    listing matches it: case counts where the file system's names do. */
+bool hasSuffix (const String& fileName, const String& suffix);
 
 /** An index from 0 to count - 1, uniform: the engine's draws that would
     favour the low indices are rejected. */

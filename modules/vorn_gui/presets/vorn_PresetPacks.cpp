@@ -20,10 +20,7 @@ bool isSafeEntryName (const String& name, const String& presetExtension, int max
         if (part.isEmpty() || part == "." || part == ".." || File::createLegalFileName (part) != part)
             return false;
 
-    const auto& fileName = parts[parts.size() - 1];
-    const auto hasExtension = File::areFileNamesCaseSensitive() ? fileName.endsWith (presetExtension)
-                                                                : fileName.endsWithIgnoreCase (presetExtension);
-    return hasExtension && fileName.length() > presetExtension.length();
+    return hasSuffix (parts[parts.size() - 1], presetExtension);
 }
 
 namespace
