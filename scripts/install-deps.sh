@@ -10,7 +10,7 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
   libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev libcurl4-gnutls-dev
   libflac-dev libvorbis-dev libogg-dev
-  libsndfile1-dev sox                # the offline renderer's audio files; the README's spectrograms
+  libsndfile1-dev sox time           # the offline renderer's audio files; the README's spectrograms; its memory bench
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth
 )

@@ -143,6 +143,11 @@ void PluginProcessor::runThroughFifo (juce::AudioBuffer<float>& buffer, bool byp
                           dsp.processBypassed (context);
                       else
                           dsp.process (context);
+
+                      // The effect computes only finite samples; should it
+                      // ever fail to, the host still never receives one.
+                      for (size_t c = 0; c < block.getNumChannels(); ++c)
+                          copyFiniteSamples (block.getChannelPointer (c), block.getChannelPointer (c), (int) block.getNumSamples());
                   },
                   copyFiniteSamples);
 }

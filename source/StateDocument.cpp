@@ -2,6 +2,8 @@
 
 #include <vorn_gui/vorn_gui.h>
 
+#include <unordered_set>
+
 namespace state_document
 {
 namespace
@@ -13,24 +15,41 @@ constexpr auto productVersion = "1.1.3";
 const juce::Identifier paramType ("PARAM"), idAttribute ("id"), valueAttribute ("value");
 const juce::Identifier loadedPresetAttribute ("LoadedPreset"), loadedPresetModifiedAttribute ("LoadedPresetModified");
 
+/** The most that a document of this plug-in holds, with a wide margin: the
+    root and its "PARAM" children are two levels, eleven parameters and the
+    root's own five attributes. A document from outside beyond any of these
+    is refused before it is parsed: the framework's parser recurses once per
+    level (a deep enough document overflows the stack) and building a value
+    tree takes time that grows faster than the document. */
+constexpr int maxNesting = 4;
+constexpr int maxElements = 256;
+constexpr int maxAttributesOfOneElement = 64;
+
+bool hasTheShapeOfAState (const juce::String& text)
+{
+    const auto shape = juce::vorn_gui::XmlShape::of (text);
+    return shape.deepestNesting <= maxNesting && shape.elements <= maxElements && shape.mostAttributes <= maxAttributesOfOneElement;
+}
+
 /** Keeps the first of attributes that stand twice in one element: the
     framework's value trees would keep both, and which one counts would then
     change from one reading to the next. */
 void dropRepeatedAttributes (juce::XmlElement& element)
 {
-    juce::StringPairArray firstOfEach (false);
+    std::unordered_set<juce::String> seen;
+    std::vector<std::pair<juce::String, juce::String>> firstOfEach;
 
     for (int i = 0; i < element.getNumAttributes(); ++i)
-        if (! firstOfEach.containsKey (element.getAttributeName (i)))
-            firstOfEach.set (element.getAttributeName (i), element.getAttributeValue (i));
+        if (seen.insert (element.getAttributeName (i)).second)
+            firstOfEach.emplace_back (element.getAttributeName (i), element.getAttributeValue (i));
 
-    if (firstOfEach.size() == element.getNumAttributes())
+    if ((int) firstOfEach.size() == element.getNumAttributes())
         return;
 
     element.removeAllAttributes();
 
-    for (const auto& name : firstOfEach.getAllKeys())
-        element.setAttribute (name, firstOfEach[name]);
+    for (const auto& [name, value] : firstOfEach)
+        element.setAttribute (name, value);
 }
 
 /** The root and its children without repeated attributes, and without a
@@ -38,22 +57,15 @@ void dropRepeatedAttributes (juce::XmlElement& element)
 void dropRepetitions (juce::XmlElement& root)
 {
     dropRepeatedAttributes (root);
-    juce::StringArray idsSeen;
+    std::unordered_set<juce::String> idsSeen;
 
     for (auto* child = root.getFirstChildElement(); child != nullptr;)
     {
         auto* next = child->getNextElement();
         dropRepeatedAttributes (*child);
 
-        if (child->hasTagName (paramType.toString()))
-        {
-            const auto id = child->getStringAttribute (idAttribute.toString());
-
-            if (idsSeen.contains (id))
-                root.removeChildElement (child, true);
-            else
-                idsSeen.add (id);
-        }
+        if (child->hasTagName (paramType.toString()) && ! idsSeen.insert (child->getStringAttribute (idAttribute.toString())).second)
+            root.removeChildElement (child, true);
 
         child = next;
     }
@@ -127,7 +139,7 @@ std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes)
 
     const auto document = juce::vorn_gui::utf8Text (text, textBytes);
 
-    if (! document.has_value() || holdsForeignMarkup (*document))
+    if (! document.has_value() || holdsForeignMarkup (*document) || ! hasTheShapeOfAState (*document))
         return {};
 
     return juce::parseXML (*document);

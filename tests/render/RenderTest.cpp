@@ -305,6 +305,17 @@ TEST (RenderProgram, BadInputIsRefusedClearlyAndLeavesNoOutput)
     folder.getChildFile ("broken.pl11").replaceWithText ("garbage");
     folder.getChildFile ("broken.state").replaceWithText ("garbage");
     {
+        // A state nested 50 000 deep: the framework's parser would overflow
+        // the stack on it.
+        const auto text = "<Pl11>" + juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000) + "</Pl11>";
+        juce::MemoryOutputStream block;
+        block.writeInt (0x21324356);
+        block.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+        block << text;
+        block.writeByte (0);
+        folder.getChildFile ("deep.state").replaceWithData (block.getData(), block.getDataSize());
+    }
+    {
         juce::AudioBuffer<float> three (3, 100);
         three.clear();
         juce::String error;
@@ -344,6 +355,10 @@ TEST (RenderProgram, BadInputIsRefusedClearlyAndLeavesNoOutput)
         { "out of range", { path ("good.wav"), "-o", out, "--set", "2- Seg Mix=150" }, 2, "takes 0 to 120" },
         { "damaged preset", { path ("good.wav"), "-o", out, "--preset-file", path ("broken.pl11") }, 2, "damaged" },
         { "damaged state", { path ("good.wav"), "-o", out, "--state", path ("broken.state") }, 2, "damaged" },
+        { "deeply nested state", { path ("good.wav"), "-o", out, "--state", path ("deep.state") }, 2, "damaged" },
+        { "empty preset name", { path ("good.wav"), "-o", out, "--preset", "" }, 2, "--preset needs a value" },
+        { "empty output", { path ("good.wav"), "-o", " " }, 2, "-o needs a value" },
+        { "missing output folder", { path ("good.wav"), "-o", path ("nowhere/out.wav") }, 2, "does not exist" },
         { "output is the input", { path ("good.wav"), "-o", path ("good.wav"), "--overwrite" }, 2, "is an input" },
         { "output exists", { path ("good.wav"), "-o", existing.getFullPathName() }, 2, "exists (add --overwrite" },
         { "unknown suffix", { path ("good.wav"), "-o", path ("out.mp3") }, 2, "names no format" },
@@ -364,13 +379,13 @@ TEST (RenderProgram, BadInputIsRefusedClearlyAndLeavesNoOutput)
     // file and the input are as they were.
     EXPECT_EQ (existing.loadFileAsString(), "keep me");
     EXPECT_EQ ((int) infoOf (good).frames, 4000);
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 8); // no "newfolder" either
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 9); // no "newfolder" either
     alias.deleteFile();
 
     // A file that cannot be written leaves no temporary file behind.
     juce::String error;
     EXPECT_FALSE (audio_files::write (folder.getChildFile ("no/such/folder.wav"), noise (2, 10), rate, SF_FORMAT_PCM_16, error));
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 8);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 9);
 
     // A cut-off file is refused, and the good ones of a folder still come out.
     const auto outFolder = folder.getChildFile ("rendered");

@@ -137,7 +137,23 @@ INSTANTIATE_TEST_SUITE_P (Table, MalformedBlocks, testing::Values (
     MalformedCase { "LengthNegative", [] (const juce::MemoryBlock& b) { return withInt (b, 4, 0xfffffff0u); } },
     MalformedCase { "NotXml", [] (const juce::MemoryBlock&) { return blockWithText ("this is not XML at all"); } },
     MalformedCase { "WrongRoot", [] (const juce::MemoryBlock&) { return blockWithText ("<Other><PARAM id=\"Tone\" value=\"3\"/></Other>"); } },
-    MalformedCase { "Truncated", [] (const juce::MemoryBlock& b) { return juce::MemoryBlock (b.getData(), 40); } }),
+    MalformedCase { "Truncated", [] (const juce::MemoryBlock& b) { return juce::MemoryBlock (b.getData(), 40); } },
+    // Shapes no document of the plug-in has, refused before parsing: the
+    // framework's recursive parser overflows the stack on the first, and
+    // the others take time that grows faster than their size.
+    MalformedCase { "DeeplyNested", [] (const juce::MemoryBlock&)
+                    { return blockWithText ("<Pl11>" + juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000) + "</Pl11>"); } },
+    MalformedCase { "NestedFiveDeep", [] (const juce::MemoryBlock&)
+                    { return blockWithText ("<Pl11><PARAM id=\"Tone\" value=\"3\"><a><b><c/></b></a></PARAM></Pl11>"); } },
+    MalformedCase { "ManyAttributes", [] (const juce::MemoryBlock&)
+                    {
+                        juce::String attributes;
+                        for (int i = 0; i < 40000; ++i)
+                            attributes << " a" << i << "=\"1\"";
+                        return blockWithText ("<Pl11" + attributes + "><PARAM id=\"Tone\" value=\"3\"/></Pl11>");
+                    } },
+    MalformedCase { "ManyChildren", [] (const juce::MemoryBlock&)
+                    { return blockWithText ("<Pl11>" + juce::String::repeatedString ("<PARAM id=\"Tone\" value=\"3\"/>", 10000) + "</Pl11>"); } }),
     [] (const testing::TestParamInfo<MalformedCase>& testCase) { return std::string (testCase.param.name); });
 
 TEST (StateDocument, RootNameIsComparedWithoutCaseAndLengthIsClipped)

@@ -19,11 +19,11 @@ int containerFor (const juce::File& file)
     return 0;
 }
 
-/** Closes the file when it goes. */
+/** Opens a file for reading its header; closes it when it goes. */
 struct SoundFile
 {
-    SoundFile (const juce::File& file, int mode, SF_INFO& info)
-        : handle (sf_open (file.getFullPathName().toRawUTF8(), mode, &info))
+    SoundFile (const juce::File& file, SF_INFO& info)
+        : handle (sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info))
     {
     }
 
@@ -45,11 +45,32 @@ bool hasAudioSuffix (const juce::File& file)
 juce::int64 lengthInFrames (const juce::File& file)
 {
     SF_INFO info {};
-    SoundFile sound (file, SFM_READ, info);
+    SoundFile sound (file, info);
     return sound.handle != nullptr ? juce::jmax ((sf_count_t) 0, info.frames) : 0;
 }
 
-bool read (const juce::File& file, Audio& audio, juce::String& error)
+int outputSubtype (const juce::File& target, int inputSubtype, const juce::String& bits)
+{
+    const auto container = containerFor (target);
+    const auto wanted = bits == "16" ? SF_FORMAT_PCM_16 : bits == "24" ? SF_FORMAT_PCM_24
+                      : bits == "32f" ? SF_FORMAT_FLOAT : inputSubtype;
+
+    SF_INFO probe {};
+    probe.channels = 2;
+    probe.samplerate = 48000;
+    probe.format = container | wanted;
+
+    return sf_format_check (&probe) ? wanted : SF_FORMAT_PCM_24;
+}
+
+//==============================================================================
+Reader::~Reader()
+{
+    if (sound != nullptr)
+        sf_close (sound);
+}
+
+bool Reader::open (const juce::File& file, juce::String& error)
 {
     if (! file.existsAsFile())
     {
@@ -58,9 +79,9 @@ bool read (const juce::File& file, Audio& audio, juce::String& error)
     }
 
     SF_INFO info {};
-    SoundFile sound (file, SFM_READ, info);
+    sound = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
 
-    if (sound.handle == nullptr)
+    if (sound == nullptr)
     {
         error = "not an audio file we read (WAV, AIFF or FLAC), or damaged";
         return false;
@@ -81,64 +102,58 @@ bool read (const juce::File& file, Audio& audio, juce::String& error)
         return false;
     }
 
-    // Read in chunks: memory follows the audio that is really there, not
-    // the length a (possibly damaged) header claims.
-    constexpr int chunkFrames = 1 << 16;
-    const auto channels = info.channels;
-    std::vector<float> interleaved ((size_t) chunkFrames * (size_t) channels);
-    std::vector<std::vector<float>> samples ((size_t) channels);
-
-    for (;;)
-    {
-        const auto got = (int) sf_readf_float (sound.handle, interleaved.data(), chunkFrames);
-
-        if (got <= 0)
-            break;
-
-        if ((juce::int64) samples[0].size() + got > std::numeric_limits<int>::max())
-        {
-            error = "too long: more than 2^31 samples per channel";
-            return false;
-        }
-
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < got; ++i)
-                samples[(size_t) c].push_back (interleaved[(size_t) (i * channels + c)]);
-    }
-
-    if (sf_error (sound.handle) != SF_ERR_NO_ERROR)
-    {
-        error = "the file is damaged";
-        return false;
-    }
-
-    const auto frames = (int) samples[0].size();
-    audio.samples.setSize (channels, frames);
-
-    for (int c = 0; c < channels; ++c)
-        audio.samples.copyFrom (c, 0, samples[(size_t) c].data(), frames);
-
-    audio.sampleRate = info.samplerate;
-    audio.subtype = info.format & SF_FORMAT_SUBMASK;
+    numChannels = info.channels;
+    rate = info.samplerate;
+    format = info.format & SF_FORMAT_SUBMASK;
     return true;
 }
 
-int outputSubtype (const juce::File& target, int inputSubtype, const juce::String& bits)
+int Reader::read (juce::AudioBuffer<float>& into, int frames)
 {
-    const auto container = containerFor (target);
-    const auto wanted = bits == "16" ? SF_FORMAT_PCM_16 : bits == "24" ? SF_FORMAT_PCM_24
-                      : bits == "32f" ? SF_FORMAT_FLOAT : inputSubtype;
+    frames = juce::jmin (frames, into.getNumSamples());
 
-    SF_INFO probe {};
-    probe.channels = 2;
-    probe.samplerate = 48000;
-    probe.format = container | wanted;
+    if (sound == nullptr || frames <= 0)
+        return 0;
 
-    return sf_format_check (&probe) ? wanted : SF_FORMAT_PCM_24;
+    interleaved.resize ((size_t) frames * (size_t) numChannels);
+    int got = 0;
+
+    // A read may return less than asked before the end: asked again until
+    // the file has nothing more.
+    while (got < frames)
+    {
+        const auto n = (int) sf_readf_float (sound, interleaved.data() + (size_t) got * (size_t) numChannels, frames - got);
+
+        if (n <= 0)
+            break;
+
+        got += n;
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* samples = into.getWritePointer (c);
+        for (int i = 0; i < got; ++i)
+            samples[i] = interleaved[(size_t) i * (size_t) numChannels + (size_t) c];
+    }
+
+    return got;
 }
 
-bool write (const juce::File& target, const juce::AudioBuffer<float>& samples, double sampleRate, int subtype,
-            juce::String& error)
+bool Reader::failed() const
+{
+    return sound == nullptr || sf_error (sound) != SF_ERR_NO_ERROR;
+}
+
+//==============================================================================
+Writer::~Writer()
+{
+    if (sound != nullptr)
+        sf_close (sound);
+    // The temporary file, if still there, goes with `temporary`.
+}
+
+bool Writer::open (const juce::File& target, int channels, double sampleRate, int subtype, juce::String& error)
 {
     const auto container = containerFor (target);
 
@@ -149,7 +164,7 @@ bool write (const juce::File& target, const juce::AudioBuffer<float>& samples, d
     }
 
     SF_INFO info {};
-    info.channels = samples.getNumChannels();
+    info.channels = channels;
     info.samplerate = juce::roundToInt (sampleRate);
     info.format = container | subtype;
 
@@ -161,15 +176,8 @@ bool write (const juce::File& target, const juce::AudioBuffer<float>& samples, d
 
     // A hidden temporary file beside the target: a folder run never takes
     // a leftover of an interrupted one for an input.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    const auto frames = samples.getNumSamples();
-    std::vector<float> interleaved ((size_t) frames * (size_t) info.channels);
-
-    for (int c = 0; c < info.channels; ++c)
-        for (int i = 0; i < frames; ++i)
-            interleaved[(size_t) i * (size_t) info.channels + (size_t) c] = samples.getSample (c, i);
-
-    auto* sound = sf_open (temporary.getFile().getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    temporary = std::make_unique<juce::TemporaryFile> (target, juce::TemporaryFile::useHiddenFile);
+    sound = sf_open (temporary->getFile().getFullPathName().toRawUTF8(), SFM_WRITE, &info);
 
     if (sound == nullptr)
     {
@@ -179,22 +187,64 @@ bool write (const juce::File& target, const juce::AudioBuffer<float>& samples, d
 
     // Integer formats clip what lies beyond full scale instead of wrapping.
     sf_command (sound, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    const auto written = sf_writef_float (sound, interleaved.data(), frames);
+    numChannels = channels;
+    return true;
+}
 
+bool Writer::write (const juce::AudioBuffer<float>& from, int start, int frames)
+{
+    if (sound == nullptr || ! healthy || frames <= 0)
+        return healthy && frames <= 0;
+
+    interleaved.resize ((size_t) frames * (size_t) numChannels);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto* samples = from.getReadPointer (c, start);
+        for (int i = 0; i < frames; ++i)
+            interleaved[(size_t) i * (size_t) numChannels + (size_t) c] = samples[i];
+    }
+
+    healthy = sf_writef_float (sound, interleaved.data(), frames) == frames;
+    return healthy;
+}
+
+bool Writer::finish (juce::String& error)
+{
     // Closing finishes the header (and flushes the FLAC encoder): a failure
     // there leaves a broken file, which must not be moved into place.
-    if (sf_close (sound) != 0 || written != frames)
+    const auto closed = sound != nullptr && sf_close (sound) == 0;
+    sound = nullptr;
+
+    if (! closed || ! healthy)
     {
         error = "writing failed (is the disk full?)";
         return false;
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! temporary->overwriteTargetFileWithTemporary())
     {
         error = "could not move the finished file into place";
         return false;
     }
 
     return true;
+}
+
+bool write (const juce::File& target, const juce::AudioBuffer<float>& samples, double sampleRate, int subtype,
+            juce::String& error)
+{
+    Writer writer;
+
+    if (! writer.open (target, samples.getNumChannels(), sampleRate, subtype, error))
+        return false;
+
+    if (! writer.write (samples, 0, samples.getNumSamples()))
+    {
+        error = "writing failed (is the disk full?)";
+        return false;
+    }
+
+    return writer.finish (error);
 }
 } // namespace audio_files

@@ -2,16 +2,14 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-/** Reading and writing WAV, AIFF and FLAC files (through libsndfile). */
+#include <vector>
+
+typedef struct sf_private_tag SNDFILE;
+
+/** Reading and writing WAV, AIFF and FLAC files (through libsndfile), a
+    chunk at a time: memory does not grow with a file's length. */
 namespace audio_files
 {
-struct Audio
-{
-    juce::AudioBuffer<float> samples;
-    double sampleRate = 0;
-    int subtype = 0; // libsndfile's sample format of the file it came from
-};
-
 constexpr int minimumSampleRate = 8000, maximumSampleRate = 768000;
 
 /** Whether the file's suffix names a format we read and write. */
@@ -21,16 +19,71 @@ bool hasAudioSuffix (const juce::File& file);
     cannot be read. */
 juce::int64 lengthInFrames (const juce::File& file);
 
-/** Reads the whole file; false with a reason when it is not audio we read,
-    or has more than two channels. */
-bool read (const juce::File& file, Audio& audio, juce::String& error);
-
 /** The sample format to write into `target`'s container: "16", "24",
     "32f", or empty for the input's own where the container holds it. */
 int outputSubtype (const juce::File& target, int inputSubtype, const juce::String& bits);
 
-/** Writes through a temporary file beside `target` that replaces it only
-    when complete; on failure nothing is left under either name. */
+/** An audio file read from start to end. */
+class Reader
+{
+public:
+    Reader() = default;
+    ~Reader();
+
+    /** False with a reason when the file is not audio we read, has more
+        than two channels or a sample rate outside what is rendered. */
+    bool open (const juce::File& file, juce::String& error);
+
+    /** Reads up to `frames` frames (at most the buffer's length) into the
+        start of `into`, one channel per channel of the file; returns how
+        many, fewer only at the end. */
+    int read (juce::AudioBuffer<float>& into, int frames);
+
+    /** Whether what was read ended in damage rather than at the end. */
+    bool failed() const;
+
+    int channels() const noexcept { return numChannels; }
+    double sampleRate() const noexcept { return rate; }
+    int subtype() const noexcept { return format; } // libsndfile's sample format
+
+private:
+    SNDFILE* sound = nullptr;
+    int numChannels = 0, format = 0;
+    double rate = 0;
+    std::vector<float> interleaved;
+
+    JUCE_DECLARE_NON_COPYABLE (Reader)
+};
+
+/** An audio file written a chunk at a time into a hidden temporary file
+    beside the target, which replaces the target only when `finish`
+    succeeds; a writer that goes unfinished leaves nothing under either
+    name. */
+class Writer
+{
+public:
+    Writer() = default;
+    ~Writer();
+
+    bool open (const juce::File& target, int channels, double sampleRate, int subtype, juce::String& error);
+
+    /** Appends `frames` frames of `from`, from frame `start` on. */
+    bool write (const juce::AudioBuffer<float>& from, int start, int frames);
+
+    /** Completes the file and moves it into place. */
+    bool finish (juce::String& error);
+
+private:
+    std::unique_ptr<juce::TemporaryFile> temporary;
+    SNDFILE* sound = nullptr;
+    int numChannels = 0;
+    bool healthy = true;
+    std::vector<float> interleaved;
+
+    JUCE_DECLARE_NON_COPYABLE (Writer)
+};
+
+/** A whole buffer written as `Writer` writes. */
 bool write (const juce::File& target, const juce::AudioBuffer<float>& samples, double sampleRate, int subtype,
             juce::String& error);
 } // namespace audio_files

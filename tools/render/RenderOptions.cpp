@@ -34,6 +34,14 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
         const auto value = takesValue ? arguments[i + 1] : juce::String();
         i += takesValue ? 1 : 0;
 
+        // An empty name or path would quietly mean the defaults, or the
+        // working folder.
+        if (takesValue && value.trim().isEmpty())
+        {
+            error = argument + " needs a value, not an empty text";
+            return std::nullopt;
+        }
+
         if (argument == "-h" || argument == "--help")
             options.showHelp = true;
         else if (argument == "--list-presets")

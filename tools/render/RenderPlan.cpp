@@ -82,6 +82,10 @@ bool planRenderJobs (const RenderOptions& options, std::vector<RenderJob>& jobs,
             error = output.getFullPathName() + " is a folder";
         else if (output.exists() && ! options.overwrite)
             error = output.getFullPathName() + " exists (add --overwrite to replace it)";
+        else if (! toFolder && ! output.getParentDirectory().isDirectory())
+            error = "the output folder " + output.getParentDirectory().getFullPathName() + " does not exist";
+        else if (output.getParentDirectory().isDirectory() && ! output.getParentDirectory().hasWriteAccess())
+            error = "the output folder " + output.getParentDirectory().getFullPathName() + " is not writable";
 
         if (error.isNotEmpty())
             return false;

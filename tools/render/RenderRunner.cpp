@@ -30,20 +30,21 @@ struct SharedProgress
     size_t nextToPrint = 0;
 };
 
-/** Renders one file; the summary line, or the reason it failed. */
+/** Renders one file, reading, processing and writing a block at a time;
+    the summary line, or the reason it failed. */
 bool renderOne (const RenderJob& job, const juce::MemoryBlock& state, const RenderOptions& options,
                 SharedProgress& shared, juce::String& line)
 {
-    audio_files::Audio input;
+    audio_files::Reader reader;
     juce::String error;
 
-    if (! audio_files::read (job.input, input, error))
+    if (! reader.open (job.input, error))
     {
         line = job.input.getFullPathName() + ": " + error;
         return false;
     }
 
-    auto instance = rendering::makeInstance (state, input.samples.getNumChannels(), input.sampleRate, options.blockSize);
+    auto instance = rendering::makeInstance (state, reader.channels(), reader.sampleRate(), options.blockSize);
 
     if (instance == nullptr)
     {
@@ -51,24 +52,60 @@ bool renderOne (const RenderJob& job, const juce::MemoryBlock& state, const Rend
         return false;
     }
 
-    const auto start = std::chrono::steady_clock::now();
-    const auto output = rendering::run (*instance, input.samples, options.blockSize, options.keepLatency, &shared.samplesDone);
-    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    instance.reset();
+    audio_files::Writer writer;
 
-    const auto subtype = audio_files::outputSubtype (job.output, input.subtype, options.bits);
-
-    if (! audio_files::write (job.output, output, input.sampleRate, subtype, error))
+    if (! writer.open (job.output, reader.channels(), reader.sampleRate(), audio_files::outputSubtype (job.output, reader.subtype(), options.bits), error))
     {
         line = job.output.getFullPathName() + ": " + error;
         return false;
     }
 
-    const auto duration = input.samples.getNumSamples() / input.sampleRate;
-    const auto in = rendering::measure (input.samples), out = rendering::measure (output);
+    rendering::LevelMeter in, out;
+    const auto start = std::chrono::steady_clock::now();
+    juce::int64 frames = 0;
+
+    const auto streamed = rendering::stream (
+        *instance, reader.channels(), options.blockSize, options.keepLatency,
+        [&] (juce::AudioBuffer<float>& block, int wanted)
+        {
+            const auto got = reader.read (block, wanted);
+            in.add (block, 0, got);
+            frames += got;
+            return got;
+        },
+        [&] (const juce::AudioBuffer<float>& block, int first, int count)
+        {
+            out.add (block, first, count);
+            return writer.write (block, first, count);
+        },
+        &shared.samplesDone);
+
+    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+    // An unfinished writer leaves nothing behind.
+    auto culprit = job.output;
+
+    if (reader.failed())
+    {
+        error = "the file is damaged";
+        culprit = job.input;
+    }
+    else if (! streamed)
+        error = "writing failed (is the disk full?)";
+    else if (! out.allFinite())
+        error = "the effect gave samples that are not numbers; nothing was written";
+
+    if (error.isNotEmpty() || ! writer.finish (error))
+    {
+        line = culprit.getFullPathName() + ": " + error;
+        return false;
+    }
+
+    const auto duration = (double) frames / reader.sampleRate();
+    const auto inLevels = in.levels(), outLevels = out.levels();
     line = job.input.getFileName() + " -> " + job.output.getFullPathName() + ": " + juce::String (duration, 2) + " s, in peak "
-         + decibels (in.peak) + " rms " + decibels (in.rms) + ", out peak " + decibels (out.peak) + " rms "
-         + decibels (out.rms) + ", " + juce::String (juce::roundToInt (seconds > 0 ? duration / seconds : 0.0)) + "x real time";
+         + decibels (inLevels.peak) + " rms " + decibels (inLevels.rms) + ", out peak " + decibels (outLevels.peak) + " rms "
+         + decibels (outLevels.rms) + ", " + juce::String (juce::roundToInt (seconds > 0 ? duration / seconds : 0.0)) + "x real time";
     return true;
 }
 

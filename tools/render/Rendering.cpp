@@ -23,64 +23,97 @@ std::unique_ptr<PluginProcessor> makeInstance (const juce::MemoryBlock& state, i
     return instance;
 }
 
-juce::AudioBuffer<float> run (PluginProcessor& instance, const juce::AudioBuffer<float>& input, int blockSize,
-                              bool keepLatency, std::atomic<juce::int64>* progress)
+bool stream (PluginProcessor& instance, int channels, int blockSize, bool keepLatency, const Pull& pull, const Push& push,
+             std::atomic<juce::int64>* progress)
 {
-    const auto channels = input.getNumChannels();
-    const auto length = input.getNumSamples();
-    const auto latency = instance.getLatencySamples();
+    const auto latency = (juce::int64) instance.getLatencySamples();
     const auto skip = keepLatency ? 0 : latency;
-    const auto total = length + latency; // the input, then silence to flush the delay
-
-    juce::AudioBuffer<float> output (channels, total - skip);
     juce::AudioBuffer<float> block (channels, blockSize);
     juce::MidiBuffer midi;
 
-    for (int start = 0; start < total; start += blockSize)
+    // Every block but the last has `blockSize` frames, as a host plays it:
+    // the length, and so the last block, is known once the input ends.
+    std::optional<juce::int64> total;
+
+    for (juce::int64 start = 0; ! total.has_value() || start < *total; start += blockSize)
     {
-        const auto count = juce::jmin (blockSize, total - start);
-        const auto fromInput = juce::jlimit (0, count, length - start);
-        block.setSize (channels, count, false, false, true);
+        block.setSize (channels, blockSize, false, false, true);
         block.clear();
+        const auto fromInput = total.has_value() ? 0 : pull (block, blockSize);
 
-        for (int c = 0; c < channels; ++c)
-            if (fromInput > 0)
-                block.copyFrom (c, 0, input, c, start, fromInput);
+        if (! total.has_value() && fromInput < blockSize)
+            total = start + fromInput + latency; // the input, then silence to flush the delay
 
+        const auto count = (int) (total.has_value() ? juce::jmin ((juce::int64) blockSize, *total - start) : blockSize);
+
+        if (count <= 0)
+            break;
+
+        block.setSize (channels, count, true, false, true);
         instance.processBlock (block, midi);
 
         // Only what lies past the trimmed delay is kept.
         const auto first = juce::jmax (start, skip);
         const auto end = start + count;
 
-        for (int c = 0; c < channels; ++c)
-            if (end > first)
-                output.copyFrom (c, first - skip, block, c, first - start, end - first);
+        if (end > first && ! push (block, (int) (first - start), (int) (end - first)))
+            return false;
 
         if (progress != nullptr && fromInput > 0)
             *progress += fromInput;
     }
 
+    return true;
+}
+
+juce::AudioBuffer<float> run (PluginProcessor& instance, const juce::AudioBuffer<float>& input, int blockSize,
+                              bool keepLatency, std::atomic<juce::int64>* progress)
+{
+    const auto channels = input.getNumChannels();
+    const auto latency = instance.getLatencySamples();
+    juce::AudioBuffer<float> output (channels, input.getNumSamples() + (keepLatency ? latency : 0));
+    int read = 0, written = 0;
+
+    stream (
+        instance, channels, blockSize, keepLatency,
+        [&] (juce::AudioBuffer<float>& block, int frames)
+        {
+            const auto n = juce::jmin (frames, input.getNumSamples() - read);
+            for (int c = 0; c < channels; ++c)
+                block.copyFrom (c, 0, input, c, read, n);
+            read += n;
+            return n;
+        },
+        [&] (const juce::AudioBuffer<float>& block, int start, int count)
+        {
+            for (int c = 0; c < channels; ++c)
+                output.copyFrom (c, written, block, c, start, count);
+            written += count;
+            return true;
+        },
+        progress);
+
     return output;
 }
 
-Levels measure (const juce::AudioBuffer<float>& audio)
+void LevelMeter::add (const juce::AudioBuffer<float>& audio, int start, int count)
 {
-    Levels levels;
-    double sumOfSquares = 0;
-    const auto count = (double) audio.getNumSamples() * audio.getNumChannels();
-
     for (int c = 0; c < audio.getNumChannels(); ++c)
     {
-        const auto* samples = audio.getReadPointer (c);
-        for (int i = 0; i < audio.getNumSamples(); ++i)
+        const auto* samples = audio.getReadPointer (c, start);
+        for (int i = 0; i < count; ++i)
         {
-            levels.peak = juce::jmax (levels.peak, std::abs (samples[i]));
+            finite = finite && std::isfinite (samples[i]);
+            peak = juce::jmax (peak, std::abs (samples[i]));
             sumOfSquares += (double) samples[i] * samples[i];
         }
     }
 
-    levels.rms = count > 0 ? (float) std::sqrt (sumOfSquares / count) : 0.0f;
-    return levels;
+    samples += (double) count * audio.getNumChannels();
+}
+
+Levels LevelMeter::levels() const
+{
+    return { peak, samples > 0 ? (float) std::sqrt (sumOfSquares / samples) : 0.0f };
 }
 } // namespace rendering

@@ -3,6 +3,7 @@
 #include <PluginProcessor.h>
 
 #include <atomic>
+#include <functional>
 
 /** Running audio through a plug-in instance the way a host plays it: in
     host blocks, through `processBlock`, with the plug-in's latency either
@@ -15,12 +16,26 @@ namespace rendering
 std::unique_ptr<PluginProcessor> makeInstance (const juce::MemoryBlock& state, int channels, double sampleRate,
                                                int blockSize);
 
-/** Runs `input` through the prepared instance in blocks of `blockSize`,
-    then as much silence as the latency, so that the last input sample
-    comes out. Trimmed, the output is as long as the input and starts
-    `latency` samples into what the plug-in gave; kept, it is that much
-    longer and starts with the delay. Adds the input samples consumed to
-    `progress`. */
+/** Fills the start of a block with up to the frames asked for; returns
+    how many, fewer only once the input has ended. */
+using Pull = std::function<int (juce::AudioBuffer<float>& block, int frames)>;
+
+/** Takes `count` output frames of a block from `start` on; false stops
+    the run. */
+using Push = std::function<bool (const juce::AudioBuffer<float>& block, int start, int count)>;
+
+/** Runs what `pull` gives through the prepared instance in blocks of
+    `blockSize`, then as much silence as the latency, so that the last input
+    sample comes out, and hands the output to `push` block by block.
+    Trimmed, the output is as long as the input and starts `latency`
+    samples into what the plug-in gave; kept, it is that much longer and
+    starts with the delay. Memory stays that of one block, however long the
+    input. Adds the input frames consumed to `progress`. False when `push`
+    refused. */
+bool stream (PluginProcessor& instance, int channels, int blockSize, bool keepLatency, const Pull& pull, const Push& push,
+             std::atomic<juce::int64>* progress = nullptr);
+
+/** `stream` from one buffer into another. */
 juce::AudioBuffer<float> run (PluginProcessor& instance, const juce::AudioBuffer<float>& input, int blockSize,
                               bool keepLatency, std::atomic<juce::int64>* progress = nullptr);
 
@@ -29,6 +44,18 @@ struct Levels
     float peak = 0, rms = 0;
 };
 
-/** Peak and RMS over every channel. */
-Levels measure (const juce::AudioBuffer<float>& audio);
+/** Peak and RMS over every channel, taken a block at a time; also whether
+    every sample was finite. */
+class LevelMeter
+{
+public:
+    void add (const juce::AudioBuffer<float>& audio, int start, int count);
+    Levels levels() const;
+    bool allFinite() const noexcept { return finite; }
+
+private:
+    double sumOfSquares = 0, samples = 0;
+    float peak = 0;
+    bool finite = true;
+};
 } // namespace rendering

@@ -385,10 +385,15 @@ protected:
         computeCoefficients (frequencyHz, quality, gainDb);
     }
 
+    /** The corner is kept below 0.45 of the sample rate: at Nyquist and
+        above the cookbook's angle folds back, and past it the filter is
+        unstable. At 44.1 kHz and above every corner up to 19.8 kHz stays
+        as asked. */
     void computeCoefficients (FloatType frequencyHz, FloatType quality, FloatType gainDb) noexcept
     {
+        const auto corner = jmin (frequencyHz, maxCornerOfRate * this->sampleRate);
         const auto A = std::sqrt (std::pow ((FloatType) 10, gainDb * (FloatType) 0.05));
-        const auto omega = frequencyHz * (FloatType) 6.2831855 / this->sampleRate;
+        const auto omega = corner * (FloatType) 6.2831855 / this->sampleRate;
         const auto cs = std::cos (omega);
         const auto sn = std::sin (omega);
         const auto beta = std::sqrt (A) * sn / quality;
@@ -401,6 +406,9 @@ protected:
         c[3] = 2 * ((A - 1) - (A + 1) * cs) * k;
         c[4] = ((A + 1) - (A - 1) * cs - beta) * k;
     }
+
+public:
+    static constexpr auto maxCornerOfRate = (FloatType) 0.45;
 };
 
 } // namespace juce::vorn_dsp

@@ -45,6 +45,28 @@ TEST_P (ToneShelf, ResetLeavesTheShelfAtThePresentToneAtRest)
 INSTANTIATE_TEST_SUITE_P (Table, ToneShelf, testing::Values (ToneCase { 0, -56 }, ToneCase { 50, -28 }, ToneCase { 75, -14 }),
                           [] (const testing::TestParamInfo<ToneCase>& testCase) { return "Tone" + std::to_string ((int) testCase.param.tone); });
 
+/** Below 27.3 kHz the shelf cannot sit at 12.3 kHz: it sits at 0.45 of the
+    rate, stable, and still cuts the highs by the tone's gain. At 44.1 kHz
+    and above it is where it always was. */
+TEST (ToneShelf, TheCornerStaysBelowNyquistAtLowRates)
+{
+    for (const auto rate : { 8000.0, 12000.0, 16000.0, 22050.0, 24000.0, 44100.0, 48000.0 })
+    {
+        Tone filter;
+        filter.tone.value = 0; // -56 dB
+        filter.prepare ({ rate, 512, 2 });
+
+        // Stable: both poles inside the unit circle.
+        const auto a1 = (double) filter.coeffs[3], a2 = (double) filter.coeffs[4];
+        EXPECT_LT (std::abs (a2), 1.0) << rate;
+        EXPECT_LT (std::abs (a1), 1.0 + a2) << rate;
+
+        const auto corner = std::min (12300.0, 0.45 * rate);
+        EXPECT_NEAR (responseDb (filter, 0.499 * rate, rate), -56.0, 3.0) << rate;
+        EXPECT_NEAR (responseDb (filter, corner / 20, rate), 0.0, 0.5) << rate;
+    }
+}
+
 TEST (ToneShelf, ToneAtHundredSkipsTheFilter)
 {
     Tone filter;
