@@ -129,27 +129,56 @@ void PluginProcessor::runThroughFifo (juce::AudioBuffer<float>& buffer, bool byp
         return;
 
     const juce::SpinLock::ScopedLockType hold (fifoLock);
+    followTransport (buffer.getNumSamples(), bypassed);
 
     fifo.process (buffer.getArrayOfWritePointers(), channels, buffer.getNumSamples(),
-                  [this, bypassed] (juce::dsp::AudioBlock<float>& block)
-                  {
-                      // Only the processing of a block computes anything
-                      // that could fall into denormals: host calls that
-                      // just fill the FIFO leave the processor's modes be.
-                      const juce::ScopedNoDenormals noDenormals;
-                      const juce::dsp::ProcessContextReplacing<float> context (block);
-
-                      if (bypassed)
-                          dsp.processBypassed (context);
-                      else
-                          dsp.process (context);
-
-                      // The effect computes only finite samples; should it
-                      // ever fail to, the host still never receives one.
-                      for (size_t c = 0; c < block.getNumChannels(); ++c)
-                          copyFiniteSamples (block.getChannelPointer (c), block.getChannelPointer (c), (int) block.getNumSamples());
-                  },
+                  [this, bypassed] (juce::dsp::AudioBlock<float>& block) { processInternalBlock (block, bypassed); },
                   copyFiniteSamples);
+}
+
+void PluginProcessor::processInternalBlock (juce::dsp::AudioBlock<float>& block, bool bypassed) noexcept
+{
+    // Only the processing of a block computes anything that could fall
+    // into denormals: host calls that just fill the FIFO leave the
+    // processor's modes be.
+    const juce::ScopedNoDenormals noDenormals;
+    const juce::dsp::ProcessContextReplacing<float> context (block);
+
+    if (bypassed)
+        dsp.processBypassed (context);
+    else
+        dsp.process (context);
+
+    // The effect computes only finite samples; should it ever fail to, the
+    // host still never receives one.
+    for (size_t c = 0; c < block.getNumChannels(); ++c)
+        copyFiniteSamples (block.getChannelPointer (c), block.getChannelPointer (c), (int) block.getNumSamples());
+}
+
+void PluginProcessor::followTransport (int numSamples, bool bypassed) noexcept
+{
+    auto* head = getPlayHead();
+    const auto position = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+    const auto time = position.hasValue() ? position->getTimeInSamples() : decltype (position->getTimeInSamples())();
+
+    if (! position.hasValue() || ! position->getIsPlaying() || ! time.hasValue())
+    {
+        transportRolling = false;
+        return;
+    }
+
+    const bool startsOrJumps = ! transportRolling || *time != expectedTransportTime;
+    transportRolling = true;
+    expectedTransportTime = *time + numSamples;
+
+    if (! startsOrJumps)
+        return;
+
+    // This sample starts an internal block and the effect afresh, so that
+    // what comes out depends on the timeline from here on, not on what
+    // the host played before.
+    fifo.startBlockHere ([this, bypassed] (juce::dsp::AudioBlock<float>& partial) { processInternalBlock (partial, bypassed); });
+    dsp.restart();
 }
 
 void PluginProcessor::reset()
@@ -157,6 +186,7 @@ void PluginProcessor::reset()
     const juce::SpinLock::ScopedLockType hold (fifoLock);
     dsp.reset();
     fifo.reset();
+    transportRolling = false;
     wasBypassed.store (false, std::memory_order_relaxed);
 }
 

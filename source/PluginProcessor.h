@@ -106,6 +106,16 @@ private:
         the effect, or through its dry line when `bypassed`. */
     void runThroughFifo (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
 
+    /** One internal block through the effect, or its dry line when
+        `bypassed`; what comes out is always finite. */
+    void processInternalBlock (juce::dsp::AudioBlock<float>& block, bool bypassed) noexcept;
+
+    /** From the host's play head, on the audio thread: where the transport
+        starts, or its position jumps (a locate, a loop), the next sample
+        starts an internal block and the effect starts afresh. Without a
+        play head, or while stopped, nothing happens. */
+    void followTransport (int numSamples, bool bypassed) noexcept;
+
     /** What a parameter drives, resolved once from its ID at construction,
         so that a change (on the audio thread, under automation) costs no
         string work. */
@@ -177,6 +187,10 @@ private:
     /** Keeps the FIFO's position and contents whole when the host resets or
         prepares on another thread while processing. */
     juce::SpinLock fifoLock;
+
+    // Audio thread, under `fifoLock`: where the transport is expected next.
+    bool transportRolling = false;
+    juce::int64 expectedTransportTime = 0;
 
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)

@@ -13,9 +13,11 @@ namespace juce::vorn_dsp
     - parallel: the stages read the input 2 D late from the dry line;
     - all stages silent, and bypass: the dry line, 3 D long.
     When the stages' inputs change (a mode change, or the chain starting
-    again after all stages were silent in series), the stages restart from
-    silence and the dry line bridges until their output is valid, with a
-    short crossfade back to the effect. */
+    again after all stages were silent in series), or on `restart`, the
+    stages restart from silence and the dry line bridges until their output
+    is valid, with a short crossfade back to the effect; what was sounding
+    fades into the dry line over the first samples of the bridge, as it
+    does when bypass begins. */
 template <typename FloatType, int NumStages>
 class PalimpsesterMultistage : public Processor<FloatType>
 {
@@ -38,6 +40,15 @@ public:
 
     /** The delay of every path, reported to the host. */
     int getLatencySamples() const noexcept { return totalLatency; }
+
+    /** Starts the effect afresh with the next block, as if processing began
+        there: the stages restart from silence, their segment grids and
+        groups from that block's first sample, while the dry line carries
+        the sound. Parallel stages, which hear the input 2 D late, hear
+        silence until the input from the restart on reaches them. So all
+        that comes out from 3 D after the restart on depends on the input
+        from the restart on alone. Audio thread. */
+    void restart() noexcept { restartRequested = true; }
 
     ChoiceArg_v2 mode;
     int maxSegments = 91;
@@ -78,6 +89,8 @@ protected:
        #endif
 
         scratch.setSize (jmax (1, numChannels), jmax (1, maxBlockSize), false, false, true);
+        dryScratch.setSize (jmax (1, numChannels), jmax (1, maxBlockSize), false, false, true);
+        fadeFrom.setSize (jmax (1, numChannels), jmax (1, maxBlockSize), false, false, true);
         chainScratch.setSize (jmax (1, (NumStages - 1) * numChannels), jmax (1, maxBlockSize), false, false, true);
         chainChannels.assign ((size_t) jmax (1, numChannels), nullptr);
         queuedChannels.assign ((size_t) jmax (1, NumStages * numChannels), nullptr);
@@ -98,6 +111,8 @@ protected:
         pipeline = Pipeline::none;
         bridgeRemaining = 0;
         fadeRemaining = 0;
+        parallelMuteRemaining = 0;
+        restartRequested = false;
     }
 
     void _process (const InputBlock& input, OutputBlock& output) override
@@ -107,24 +122,53 @@ protected:
 
         captureDry (input, n, channels);
 
-        int sounding = 0;
+        int sounding = 0, soundingBefore = 0;
+        bool silentNow[(size_t) NumStages];
 
         for (int s = 0; s < NumStages; ++s)
         {
-            const bool silent = stages[(size_t) s]->isSilent();
+            silentNow[s] = stages[(size_t) s]->isSilent();
+            sounding += silentNow[s] ? 0 : 1;
+            soundingBefore += stageSilent[s] ? 0 : 1;
+        }
 
-            if (! silent && stageSilent[s])
+        // The last stages falling silent sound once more, at a mix of 0, for
+        // the block in which their sound fades into the dry line.
+        const bool fallingSilent = sounding == 0 && soundingBefore > 0;
+
+        for (int s = 0; s < NumStages; ++s)
+        {
+            if (! silentNow[s] && stageSilent[s])
                 stages[(size_t) s]->toneFilter.reset();
 
-            stageSilent[s] = silent;
-            sounding += silent ? 0 : 1;
+            if (! fallingSilent)
+                stageSilent[s] = silentNow[s];
         }
+
+        if (fallingSilent)
+            sounding = soundingBefore;
 
         const bool series = mode.index.load() == seriesIndex;
         const auto wanted = series ? (sounding > 0 ? Pipeline::chain : Pipeline::none) : Pipeline::parallel;
+        const bool requested = std::exchange (restartRequested, false);
+        const bool restart = wanted != Pipeline::none && (wanted != pipeline || requested);
 
-        if (wanted != Pipeline::none && wanted != pipeline)
-            restartStages (wanted == Pipeline::chain ? totalLatency : latencyLength);
+        // What was sounding is rendered once more, with the stages as they
+        // were, to fade from: the restarted stages give nothing yet.
+        const bool fadeOut = restart && pipeline != Pipeline::none && sounding > 0;
+        takeDry (n, channels, restart || fallingSilent || sounding == 0 || bridgeRemaining > 0 || fadeRemaining > 0);
+
+        if (fadeOut)
+            renderFadeFrom (input, n, channels, sounding);
+
+        if (restart)
+        {
+            // A requested restart waits for the input from the restart on
+            // in either mode; a mode change bridges only until the stages'
+            // output is valid again.
+            restartStages (requested || wanted == Pipeline::chain ? totalLatency : latencyLength);
+            parallelMuteRemaining = requested && wanted == Pipeline::parallel ? 2 * latencyLength : 0;
+        }
 
         pipeline = wanted;
 
@@ -133,7 +177,23 @@ protected:
         else
             processParallel (output, n, channels, sounding);
 
-        deliverDry (output, n, channels, sounding == 0);
+        mixDry (output, n, channels, sounding == 0);
+
+        if (fallingSilent)
+        {
+            for (int c = 0; c < channels; ++c)
+            {
+                std::copy (output.getChannelPointer ((size_t) c), output.getChannelPointer ((size_t) c) + n, fadeFrom.getWritePointer (c));
+                std::copy (dryScratch.getReadPointer (c), dryScratch.getReadPointer (c) + n, output.getChannelPointer ((size_t) c));
+            }
+
+            // From the next block on they are silent.
+            for (int s = 0; s < NumStages; ++s)
+                stageSilent[s] = silentNow[s];
+        }
+
+        if (fadeOut || fallingSilent)
+            fadeFromRendered (output, n, channels);
     }
 
     void _processBypassed (const InputBlock& input, OutputBlock& output) override
@@ -142,10 +202,29 @@ protected:
         const auto channels = jmin (numChannels, (int) input.getNumChannels(), (int) output.getNumChannels());
 
         captureDry (input, n, channels);
-        popDry (output, n, channels);
 
-        // The stages did not hear this block: their queues are out of step.
+        // Entering bypass, the effect that was sounding fades into the dry
+        // line instead of stopping at once.
+        int sounding = 0;
+        for (int s = 0; s < NumStages; ++s)
+            sounding += stageSilent[s] ? 0 : 1;
+
+        const bool fadeOut = pipeline != Pipeline::none && sounding > 0;
+        takeDry (n, channels, true);
+
+        if (fadeOut)
+            renderFadeFrom (input, n, channels, sounding);
+
+        for (int c = 0; c < channels; ++c)
+            std::copy (dryScratch.getReadPointer (c), dryScratch.getReadPointer (c) + n, output.getChannelPointer ((size_t) c));
+
+        if (fadeOut)
+            fadeFromRendered (output, n, channels);
+
+        // The stages did not hear the rest of the bypass: their queues are
+        // out of step, and leaving bypass restarts them.
         pipeline = Pipeline::none;
+        restartRequested = false;
     }
 
 private:
@@ -262,6 +341,15 @@ private:
         for (int c = 0; c < channels; ++c)
             dryQueue.buffer.read (c, n - 1 + 2 * latencyLength, scratch.getWritePointer (c), n);
 
+        // After a restart the stages hear nothing from before it.
+        if (parallelMuteRemaining > 0)
+        {
+            const auto muted = jmin (n, parallelMuteRemaining);
+            for (int c = 0; c < channels; ++c)
+                std::fill (scratch.getWritePointer (c), scratch.getWritePointer (c) + muted, FloatType (0));
+            parallelMuteRemaining -= muted;
+        }
+
         const InputBlock stageInput (scratch.getArrayOfReadPointers(), (size_t) channels, (size_t) n);
 
        #if VORN_DSP_SSE
@@ -358,36 +446,36 @@ private:
             dryQueue.push (c, input.getChannelPointer ((size_t) c), n);
     }
 
-    /** The dry line's output: the input 3 D ago. Keeps the line at 3 D. */
-    void popDry (OutputBlock& output, int n, int channels) noexcept
+    /** Takes the block's share of the dry line (the input 3 D ago) into
+        `dryScratch` when it is `needed`, or lets it go. Keeps the line at
+        3 D either way. */
+    void takeDry (int n, int channels, bool needed) noexcept
     {
         for (int c = 0; c < channels; ++c)
-            dryQueue.pop (c, output.getChannelPointer ((size_t) c), n);
+        {
+            if (needed)
+                dryQueue.pop (c, dryScratch.getWritePointer (c), n);
+            else
+                dryQueue.discard (c, n);
+        }
     }
 
-    /** Takes the block's share of the dry line (the input 3 D ago) and
-        puts it out where the stages have nothing valid: everywhere when all
-        stages are silent, and while restarted stages refill, followed by a
-        short crossfade back to them. Keeps the line at 3 D either way. */
-    void deliverDry (OutputBlock& output, int n, int channels, bool dryOnly) noexcept
+    /** Puts the dry line out where the stages have nothing valid:
+        everywhere when all stages are silent, and while restarted stages
+        refill, followed by a short crossfade back to them. */
+    void mixDry (OutputBlock& output, int n, int channels, bool dryOnly) noexcept
     {
         if (dryOnly)
         {
-            popDry (output, n, channels);
+            for (int c = 0; c < channels; ++c)
+                std::copy (dryScratch.getReadPointer (c), dryScratch.getReadPointer (c) + n, output.getChannelPointer ((size_t) c));
+
             advanceBridge (n);
             return;
         }
 
         if (bridgeRemaining <= 0 && fadeRemaining <= 0)
-        {
-            for (int c = 0; c < channels; ++c)
-                dryQueue.discard (c, n);
-
             return;
-        }
-
-        for (int c = 0; c < channels; ++c)
-            dryQueue.pop (c, scratch.getWritePointer (c), n);
 
         for (int i = 0; i < n; ++i)
         {
@@ -396,8 +484,41 @@ private:
             for (int c = 0; c < channels; ++c)
             {
                 auto* out = output.getChannelPointer ((size_t) c);
-                const auto dry = scratch.getSample (c, i);
+                const auto dry = dryScratch.getSample (c, i);
                 out[i] = wet == 0 ? dry : dry + wet * (out[i] - dry);
+            }
+        }
+    }
+
+    /** This block as the effect gave it before the switch, into `fadeFrom`:
+        the stages as they were, in the routing they had, mixed with the dry
+        line as they were mixed. */
+    void renderFadeFrom (const InputBlock& input, int n, int channels, int sounding) noexcept
+    {
+        OutputBlock rendered (fadeFrom.getArrayOfWritePointers(), (size_t) channels, (size_t) n);
+
+        if (pipeline == Pipeline::chain)
+            processSeries (input, rendered, n, channels, sounding);
+        else
+            processParallel (rendered, n, channels, sounding);
+
+        mixDry (rendered, n, channels, false);
+    }
+
+    /** Crossfades from `fadeFrom` into what the block now holds, over the
+        first `crossfadeLength` samples. */
+    void fadeFromRendered (OutputBlock& output, int n, int channels) noexcept
+    {
+        const auto length = jmin (n, crossfadeLength);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto from = (FloatType) (length - i) / (FloatType) (length + 1);
+
+            for (int c = 0; c < channels; ++c)
+            {
+                auto* out = output.getChannelPointer ((size_t) c);
+                out[i] += from * (fadeFrom.getSample (c, i) - out[i]);
             }
         }
     }
@@ -423,6 +544,8 @@ private:
     }
 
     AudioBuffer<FloatType> scratch;
+    AudioBuffer<FloatType> dryScratch; // the block's share of the dry line
+    AudioBuffer<FloatType> fadeFrom;   // what a switch fades from
     AudioBuffer<FloatType> chainScratch;   // the deliveries of all stages but one, series or parallel
     std::vector<FloatType*> chainChannels; // the output block's channels
     std::vector<const FloatType*> queuedChannels; // per stage, its queued output where it lies
@@ -431,6 +554,8 @@ private:
     int seriesIndex = -1; // the index of the series choice in `mode`
     int bridgeRemaining = 0;
     int fadeRemaining = 0;
+    int parallelMuteRemaining = 0; // samples the parallel stages hear as silence after a restart
+    bool restartRequested = false;
 };
 
 } // namespace juce::vorn_dsp

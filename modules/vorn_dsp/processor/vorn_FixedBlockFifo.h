@@ -84,6 +84,33 @@ public:
         }
     }
 
+    /** Makes the next sample the first of a block: the input gathered so
+        far is processed at once, by `processPartialBlock` in place, as a
+        block of that many samples, and comes out after the rest of the
+        block being handed out, so the delay stays one block. */
+    template <typename ProcessPartialBlock>
+    void startBlockHere (ProcessPartialBlock&& processPartialBlock)
+    {
+        if (position == 0)
+            return;
+
+        Block partial (incoming.getArrayOfWritePointers(), (size_t) channels, (size_t) position);
+        processPartialBlock (partial);
+
+        const auto rest = blockSize - position;
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* out = outgoing.getWritePointer (c);
+            std::copy (out + position, out + blockSize, out);
+            std::copy (incoming.getReadPointer (c), incoming.getReadPointer (c) + position, out + rest);
+        }
+
+        // The outgoing block now starts where the host is; the next input
+        // fills a block from its start.
+        position = 0;
+    }
+
 private:
     AudioBuffer<FloatType> incoming, outgoing;
     int blockSize = 1;
