@@ -22,9 +22,25 @@ struct Settings
 
 class OnTheAudioThread : public testing::TestWithParam<Settings> {};
 
+/** A transport that starts, stops, locates and loops. */
+struct WanderingPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setTimeInSamples (time);
+        return info;
+    }
+
+    bool playing = false;
+    juce::int64 time = 0;
+};
+
 /** Host automation moves every parameter inside the block calls, in odd
-    block sizes and through bypass, while a second thread keeps writing the
-    same parameters as a user at the editor would. */
+    block sizes and through bypass, while the transport starts, stops and
+    jumps (each restarting the effect), and while a second thread keeps
+    writing the same parameters as a user at the editor would. */
 TEST_P (OnTheAudioThread, NothingAllocatesOrWaitsUnderAutomation)
 {
     if (! audio_thread_probe::available())
@@ -42,6 +58,8 @@ TEST_P (OnTheAudioThread, NothingAllocatesOrWaitsUnderAutomation)
             setPlain (processor, ModelTree::ArgType_toString (ModelTree::SegMix, stage), s.mix);
     }
 
+    WanderingPlayHead head;
+    processor.setPlayHead (&head);
     processor.prepareToPlay (48000.0, 512);
 
     std::vector<juce::RangedAudioParameter*> parameters;
@@ -66,6 +84,8 @@ TEST_P (OnTheAudioThread, NothingAllocatesOrWaitsUnderAutomation)
     for (int block = 0; block < 300; ++block)
     {
         const auto n = block % 7 == 3 ? 1 + random.nextInt (600) : 512;
+        head.playing = block % 50 >= 5;
+        head.time = block % 17 == 0 ? random.nextInt (100000) : head.time + n;
         juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), 2, n);
 
         audio_thread_probe::arm();
@@ -89,6 +109,7 @@ TEST_P (OnTheAudioThread, NothingAllocatesOrWaitsUnderAutomation)
     busyWaits = juce::vorn_dsp::busy::waitsOnThisThread;
     done = true;
     user.join();
+    processor.setPlayHead (nullptr);
 
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (sleeps, 0);
