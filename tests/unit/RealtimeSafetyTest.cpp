@@ -3,6 +3,7 @@
 // waiting for anything, also while another thread writes the same
 // parameters. The audio thread's allocations and sleeps are counted.
 #include "../support/AudioThreadProbe.h"
+#include "../support/FakePlayHead.h"
 #include "../support/ProcessorProbes.h"
 #include "../support/TestSignals.h"
 #include <gtest/gtest.h>
@@ -21,21 +22,6 @@ struct Settings
 };
 
 class OnTheAudioThread : public testing::TestWithParam<Settings> {};
-
-/** A transport that starts, stops, locates and loops. */
-struct WanderingPlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        info.setTimeInSamples (time);
-        return info;
-    }
-
-    bool playing = false;
-    juce::int64 time = 0;
-};
 
 /** Host automation moves every parameter inside the block calls, in odd
     block sizes and through bypass, while the transport starts, stops and
@@ -58,7 +44,7 @@ TEST_P (OnTheAudioThread, NothingAllocatesOrWaitsUnderAutomation)
             setPlain (processor, ModelTree::ArgType_toString (ModelTree::SegMix, stage), s.mix);
     }
 
-    WanderingPlayHead head;
+    FakePlayHead head; // below it starts, stops, locates and loops
     processor.setPlayHead (&head);
     processor.prepareToPlay (48000.0, 512);
 

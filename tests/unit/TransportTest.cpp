@@ -2,27 +2,13 @@
 // transport starts, locates and loops while playing, bypasses and switches
 // modes. Bounces of the same region must come out the same bit for bit,
 // and no switch may click.
+#include "../support/FakePlayHead.h"
 #include "../support/ProcessorProbes.h"
 #include "../support/TestSignals.h"
 #include <gtest/gtest.h>
 
 namespace
 {
-/** A host's transport: stopped or rolling at a timeline position. */
-struct FakePlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        info.setTimeInSamples (time);
-        return info;
-    }
-
-    bool playing = false;
-    juce::int64 time = 0;
-};
-
 /** A setting: the defaults, or the busy parallel one that bounced
     differently in every export. */
 void apply (PluginProcessor& processor, bool busy)
