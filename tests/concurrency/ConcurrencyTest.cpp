@@ -217,10 +217,10 @@ TEST (Concurrency, TheSelectorUsesTheLibraryWhileAHostRestoresStatesNamingComing
 
     // The host thread restores documents naming presets that stay, that
     // are new (written just before) and that were deleted.
-    std::atomic<bool> running { true };
+    std::atomic<bool> hostDone { false };
     std::thread host ([&]
     {
-        for (int i = 0; running && i < 400; ++i)
+        for (int i = 0; i < 300; ++i)
         {
             const auto fresh = presetFile (4 + i % 8);
             fresh.create();
@@ -234,10 +234,12 @@ TEST (Concurrency, TheSelectorUsesTheLibraryWhileAHostRestoresStatesNamingComing
                 processor.setStateInformation (state.getData(), (int) state.getSize());
             }
         }
+
+        hostDone = true;
     });
 
     // Meanwhile the message thread does what the user's clicks do.
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; ! hostDone; ++i)
     {
         processor.presetManager.rescan(); // what opening the menu does, without a window
         selector.createSubMenu();
@@ -247,11 +249,17 @@ TEST (Concurrency, TheSelectorUsesTheLibraryWhileAHostRestoresStatesNamingComing
         processor.deliverPendingFeedback();
     }
 
-    running = false;
     host.join();
 
-    // The last restore named a deleted preset: nothing is loaded, nothing
-    // would be overwritten, and the box says so once the timer has run.
+    // A last restore on the host's thread names a deleted preset: nothing is
+    // loaded, nothing would be overwritten, and the box says so once the
+    // timer has run.
+    std::thread ([&]
+    {
+        const auto state = stateRecording (source, presetFile (99).getFullPathName());
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+    }).join();
+
     processor.deliverPendingFeedback();
     EXPECT_EQ (processor.presetManager.getLoadedTitle(), "");
     EXPECT_EQ (processor.presetManager.getSaveTarget(), juce::File());
