@@ -60,7 +60,22 @@ PluginProcessor::PluginProcessor()
             writeToDsp (r.type, r.stage, parameter->convertFrom0to1 (parameter->getValue()));
 
     tree.undoManager.clearUndoHistory();
+}
+
+void PluginProcessor::attachEditor (juce::vorn_gui::LabelUpdater* editor)
+{
+    // What was left for an editor while none was open is shown anew by the
+    // editor itself when it opens.
+    pendingFeedback.store (0);
+    labelUpdater = editor;
     feedbackTimer.startTimer (30);
+}
+
+void PluginProcessor::detachEditor (juce::vorn_gui::LabelUpdater* editor)
+{
+    // Another editor may already have taken the place: it keeps it.
+    if (labelUpdater.compare_exchange_strong (editor, nullptr))
+        feedbackTimer.stopTimer();
 }
 
 PluginProcessor::~PluginProcessor()

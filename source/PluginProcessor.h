@@ -72,8 +72,19 @@ public:
     bool togglePalimpsesterStageMix (int stageIndex);
 
     /** Message thread: delivers what changes on other threads left for the
-        editor and the preset display. Runs from a timer. */
+        editor and the preset display. Runs from a timer while an editor is
+        open. */
     void deliverPendingFeedback();
+
+    /** Message thread: an editor opens, and takes the label texts; the
+        feedback timer runs while it is open. */
+    void attachEditor (juce::vorn_gui::LabelUpdater* editor);
+
+    /** Message thread: an editor closes; another editor's registration is
+        left alone. */
+    void detachEditor (juce::vorn_gui::LabelUpdater* editor);
+
+    bool isDeliveringFeedback() const noexcept { return feedbackTimer.isTimerRunning(); }
 
     //==============================================================================
     // The state document.

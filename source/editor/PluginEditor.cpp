@@ -49,10 +49,17 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     { return user_guide::writeInto (folder); };
 
     addKeyListener (this);
+    processor.tree.undoManager.addChangeListener (this);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    updateHistoryButtons();
 
-    processor.labelUpdater = this;
+    processor.attachEditor (this);
     pushEveryLabel();
 
+    // One size only: hosts and window managers that offer resizing are
+    // refused.
+    setResizable (false, false);
+    setResizeLimits (editorWidth, editorHeight, editorWidth, editorHeight);
     setSize (editorWidth, editorHeight);
     startThread (juce::Thread::Priority::low);
 }
@@ -61,12 +68,60 @@ PluginEditor::~PluginEditor()
 {
     // Detach first, so that no label push reaches a half-destroyed editor;
     // another editor may already have taken the place.
-    juce::vorn_gui::LabelUpdater* self = this;
-    processor.labelUpdater.compare_exchange_strong (self, nullptr);
+    processor.detachEditor (this);
 
     stopThread (1000);
     tipDisplay.stopThread (1000);
     removeKeyListener (this);
+
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (this);
+
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    processor.tree.undoManager.removeChangeListener (this);
+}
+
+void PluginEditor::parentHierarchyChanged()
+{
+    auto* window = getTopLevelComponent();
+
+    if (window == keyWindow.getComponent())
+        return;
+
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (this);
+
+    // The editor hears its own keys already when it is the window itself.
+    keyWindow = window != this ? window : nullptr;
+
+    if (keyWindow != nullptr)
+        keyWindow->addKeyListener (this);
+}
+
+void PluginEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    updateHistoryButtons();
+}
+
+void PluginEditor::updateHistoryButtons()
+{
+    controlBar.undoButton.setEnabled (processor.tree.undoManager.canUndo());
+    controlBar.redoButton.setEnabled (processor.tree.undoManager.canRedo());
+}
+
+juce::Component* PluginEditor::focusedSuiteControl() const
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    return focused != nullptr && isParentOf (focused) && suiteMap.count (focused) != 0 ? focused : nullptr;
+}
+
+void PluginEditor::paintOverChildren (juce::Graphics& g)
+{
+    if (auto* focused = focusedSuiteControl())
+    {
+        g.setColour (lookAndFeel.counterBackgroundColour);
+        g.drawRect (getLocalArea (focused, focused->getLocalBounds()).expanded (2).toFloat(), 1.0f);
+    }
 }
 
 void PluginEditor::wireSuite (juce::vorn_gui::LabeledSuite& suite, const juce::String& canonicalId, float increment,

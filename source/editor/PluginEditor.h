@@ -14,7 +14,9 @@ class PluginEditor : public juce::AudioProcessorEditor,
                      public juce::Button::Listener,
                      public juce::vorn_gui::LabelUpdater,
                      public juce::KeyListener,
-                     public juce::Thread
+                     public juce::Thread,
+                     private juce::ChangeListener,
+                     private juce::FocusChangeListener
 {
 public:
     explicit PluginEditor (PluginProcessor&);
@@ -25,6 +27,14 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** Outlines the control that the arrow keys act on. */
+    void paintOverChildren (juce::Graphics&) override;
+
+    /** Listens to the keys of the whole window the editor sits in, so that
+        the shortcuts work whatever holds the keyboard focus: nothing (after
+        a menu, a dialog, typing), or a part of the host's window. */
+    void parentHierarchyChanged() override;
 
     /** The five icon buttons and the three stage lights. */
     void buttonClicked (juce::Button*) override;
@@ -67,6 +77,19 @@ private:
     void wireStage (int stageIndex);
     void pushEveryLabel();
     bool stepFocusedSuite (int direction);
+
+    /** The suite control that holds the keyboard focus, if any. */
+    juce::Component* focusedSuiteControl() const;
+
+    /** Undo and redo are enabled only when there is something to undo or
+        redo. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void updateHistoryButtons();
+
+    void globalFocusChanged (juce::Component*) override { repaint(); }
+
+    /** The window whose keys the editor listens to. */
+    juce::Component::SafePointer<juce::Component> keyWindow;
 
     /** Under the message-thread lock: shows the notice; false when the
         lock could not be had. */

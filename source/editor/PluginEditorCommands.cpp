@@ -9,7 +9,7 @@ void PluginEditor::buttonClicked (juce::Button* button)
     auto& bar = controlBar;
 
     if (button == &bar.newButton)
-        bar.presetComponent.setSelectedId (PresetComponent::newPreset, juce::sendNotificationAsync);
+        bar.presetComponent.choose (PresetComponent::newPreset);
     else if (button == &bar.undoButton)
         processor.userEdits.undo();
     else if (button == &bar.redoButton)
@@ -20,7 +20,7 @@ void PluginEditor::buttonClicked (juce::Button* button)
         const auto id = processor.presetManager.getSelectedId();
 
         if (id >= PresetComponent::firstPresetId)
-            bar.presetComponent.setSelectedId (id, juce::sendNotificationAsync);
+            bar.presetComponent.choose (id);
     }
     else if (button == &bar.randomPresetButton)
         selectRandomPreset();
@@ -46,7 +46,7 @@ void PluginEditor::selectRandomPreset()
     const auto id = processor.presetManager.pickRandomPreset();
 
     if (id >= PresetComponent::firstPresetId)
-        controlBar.presetComponent.setSelectedId (id, juce::sendNotificationAsync);
+        controlBar.presetComponent.choose (id);
 }
 
 void PluginEditor::setLightState (int stageIndex, int state)
@@ -91,7 +91,7 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
 
 bool PluginEditor::stepFocusedSuite (int direction)
 {
-    const auto found = suiteMap.find (juce::Component::getCurrentlyFocusedComponent());
+    const auto found = suiteMap.find (focusedSuiteControl());
 
     if (found == suiteMap.end())
         return false;

@@ -418,6 +418,191 @@ TEST_F (Editor, EachSliderGestureIsOneUndoStepAndAutomationIsNotRecorded)
     EXPECT_EQ (plainValue (processor, "2- N Segs"), 31.0f);
 }
 
+/** Reload, random and New act on their click, also when the modified
+    marker or the box's text is updated before the next message. */
+TEST_F (Editor, PresetCommandsActEvenWhenTheBoxIsUpdatedInBetween)
+{
+    auto& bar = editor->controlBar;
+    const auto funboi = factoryId ("Funboi");
+    bar.presetComponent.choose (funboi);
+    const auto loaded = plainValue (processor, "Tone");
+    const auto interleave = [&] (juce::Button& button)
+    {
+        editor->buttonClicked (&button);
+        bar.presetComponent.updatedPresetModified (true); // what the feedback timer does
+        bar.presetComponent.resetChoice();
+        pumpMessages (30);
+    };
+
+    setPlain (processor, "Tone", loaded == 5.0f ? 6.0f : 5.0f);
+    interleave (bar.reloadButton);
+    EXPECT_EQ (plainValue (processor, "Tone"), loaded);
+
+    setPlain (processor, "Tone", 12.0f);
+    interleave (bar.newButton);
+    EXPECT_EQ (plainValue (processor, "Tone"), 75.0f);
+
+    const auto before = processor.presetManager.getSelectedId();
+    interleave (bar.randomPresetButton);
+    EXPECT_NE (processor.presetManager.getSelectedId(), before);
+}
+
+/** The whole box, its text as well as its arrow, shows the box's hint. */
+TEST_F (Editor, ThePresetBoxShowsItsHintOverItsText)
+{
+    auto& box = editor->controlBar.presetComponent;
+    juce::Component* text = nullptr;
+    for (auto* child : box.getChildren())
+        if (dynamic_cast<juce::Label*> (child) != nullptr)
+            text = child;
+    ASSERT_NE (text, nullptr);
+
+    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (text->getScreenBounds().getCentre().toFloat());
+    pumpMessages (50);
+    EXPECT_EQ (editor->tipDisplay.hintUnderMouse(), "Save (ctrl+s) and load presets.");
+}
+
+/** Long names end in an ellipsis before the arrow; menus are as wide as
+    their longest text in the font they are drawn in; a lit item is
+    readable. */
+TEST_F (Editor, TextsFitTheBoxAndTheMenus)
+{
+    auto& box = editor->controlBar.presetComponent;
+    juce::Label* text = nullptr;
+    for (auto* child : box.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            text = label;
+    ASSERT_NE (text, nullptr);
+    box.resized();
+    const auto arrowLeft = box.getWidth() - 8 - juce::roundToInt (box.getHeight() * 6.0f / 11.0f);
+    EXPECT_LT (text->getRight(), arrowLeft);
+    EXPECT_EQ (text->getMinimumHorizontalScale(), 1.0f); // too long: an ellipsis, never squeezed past the arrow
+
+    auto& lf = editor->lookAndFeel;
+    for (const auto* item : { "Kick me kick me again kick", "Hooked on telephonics" })
+    {
+        int width = 0, height = 0;
+        lf.getIdealPopupMenuItemSize (item, false, 19, width, height);
+        EXPECT_GE (width, lf.mainFont.getStringWidth (item) + 8) << item;
+        EXPECT_GE (height, (int) lf.mainFont.getHeight()) << item;
+    }
+
+    // A lit item: its lightest and darkest pixels differ by at least 4.5:1.
+    juce::Image image (juce::Image::ARGB, 300, 27, true);
+    {
+        juce::Graphics g (image);
+        lf.drawPopupMenuItem (g, { 0, 0, 300, 27 }, false, true, true, false, false, "Hooked on telephonics", {}, nullptr, nullptr);
+    }
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (float v) { return v <= 0.03928f ? v / 12.92f : std::pow ((v + 0.055f) / 1.055f, 2.4f); };
+        return 0.2126f * linear (c.getFloatRed()) + 0.7152f * linear (c.getFloatGreen()) + 0.0722f * linear (c.getFloatBlue());
+    };
+    float darkest = 1, lightest = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto l = luminance (image.getPixelAt (x, y));
+            darkest = std::min (darkest, l);
+            lightest = std::max (lightest, l);
+        }
+    EXPECT_GE ((lightest + 0.05f) / (darkest + 0.05f), 4.5f);
+}
+
+/** Typing into a value label: the field shows its text whole, in the
+    palette, and a decimal comma counts as a point. */
+TEST_F (Editor, TheTypingFieldShowsItsWholeTextInThePalette)
+{
+    auto& label = editor->controls.toneSuite.label;
+    label.showEditor();
+    auto* field = label.getCurrentTextEditor();
+    ASSERT_NE (field, nullptr);
+    EXPECT_LE (field->getFont().getHeight(), (float) field->getHeight());
+    EXPECT_EQ (field->getTopIndent(), 0);
+    EXPECT_EQ (field->findColour (juce::TextEditor::backgroundColourId), editor->lookAndFeel.backgroundColour);
+    EXPECT_EQ (field->findColour (juce::TextEditor::textColourId), editor->lookAndFeel.counterBackgroundColour);
+
+    field->setText ("Presence: 50,5");
+    label.hideEditor (false); // as Return does
+    EXPECT_NEAR (plainValue (processor, "Tone"), 50.5f, 1e-3);
+}
+
+/** The window has one size, whatever a host or window manager offers. */
+TEST_F (Editor, RefusesEverySizeButItsOwn)
+{
+    EXPECT_FALSE (editor->isResizable());
+    for (const auto size : { juce::Rectangle<int> (0, 0, 800, 800), juce::Rectangle<int> (0, 0, 300, 300) })
+    {
+        editor->setBoundsConstrained (size);
+        EXPECT_EQ (editor->getWidth(), 550);
+        EXPECT_EQ (editor->getHeight(), 550);
+    }
+}
+
+/** Undo and redo are enabled only when there is something to undo or
+    redo. */
+TEST_F (Editor, UndoAndRedoAreEnabledOnlyWithSomethingToDo)
+{
+    auto& bar = editor->controlBar;
+    EXPECT_FALSE (bar.undoButton.isEnabled());
+    EXPECT_FALSE (bar.redoButton.isEnabled());
+
+    processor.userUpdateValue ("Tone", 30.0f); // one gesture
+    EXPECT_TRUE (pumpUntil ([&] { return bar.undoButton.isEnabled(); }));
+    EXPECT_FALSE (bar.redoButton.isEnabled());
+
+    bar.undoButton.triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return bar.redoButton.isEnabled() && ! bar.undoButton.isEnabled(); }));
+}
+
+/** The feedback timer runs while an editor is open, and only then. */
+TEST (EditorFeedback, TheTimerRunsOnlyWhileAnEditorIsOpen)
+{
+    PluginProcessor processor;
+    EXPECT_FALSE (processor.isDeliveringFeedback());
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        EXPECT_TRUE (processor.isDeliveringFeedback());
+    }
+    EXPECT_FALSE (processor.isDeliveringFeedback());
+}
+
+/** In a host the editor sits inside the host's window: the shortcuts work
+    when nothing holds the keyboard focus (after a menu, a dialog, typing),
+    other keys go on to the host, and the control the arrows act on is
+    outlined. */
+TEST (EditorInAHostWindow, ShortcutsWorkWithNothingFocusedAndTheFocusedControlIsOutlined)
+{
+    PluginProcessor processor;
+    juce::Component window;
+    window.setSize (550, 550);
+    std::unique_ptr<PluginEditor> editor (dynamic_cast<PluginEditor*> (processor.createEditorIfNeeded()));
+    window.addAndMakeVisible (*editor);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    pumpMessages (100);
+
+    processor.userUpdateValue ("Tone", 30.0f);
+    pumpMessages (30);
+    juce::Component::unfocusAllComponents();
+    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+    EXPECT_TRUE (window.getPeer()->handleKeyPress (undoKeyPress));
+    EXPECT_TRUE (pumpUntil ([&] { return plainValue (processor, "Tone") == 75.0f; }));
+    EXPECT_FALSE (window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ')));
+
+    auto& slider = editor->controls.stage (2).sliderSuite (1).slider;
+    const auto outlineAt = editor->getLocalArea (&slider, slider.getLocalBounds()).expanded (2).getTopLeft();
+    const auto pixel = [&] { return editor->createComponentSnapshot (editor->getLocalBounds()).getPixelAt (outlineAt.x, outlineAt.y); };
+    const auto unfocused = pixel();
+    slider.grabKeyboardFocus();
+    pumpMessages (30);
+    EXPECT_EQ (pixel(), editor->lookAndFeel.counterBackgroundColour);
+    EXPECT_NE (unfocused, editor->lookAndFeel.counterBackgroundColour);
+
+    window.removeChildComponent (editor.get());
+    editor.reset();
+}
+
 /** The notices client of a build that asks a server: a reply with a notice,
     whose link is shown only when it is an https address. */
 TEST (EditorNotice, TheThreadShowsANoticeOnceAndEndsWithoutOne)

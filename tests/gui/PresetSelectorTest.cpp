@@ -345,7 +345,7 @@ TEST_F (Selector, TheArrowsWalkTheListingOrderAndWrap)
     scroller.buttonClicked (&scroller.rightButton);
     EXPECT_EQ (box.getText(), "Black pepper ");
     scroller.buttonClicked (&scroller.leftButton); // before the first: the last
-    EXPECT_EQ (box.getText(), "Soft ");
+    EXPECT_EQ (box.getText(), "Soft (Pads) "); // another "Soft" lives in Keys
     EXPECT_EQ (fresh.presetManager.getSaveTarget(), presets().getChildFile ("Pads/soft.pl11"));
     scroller.buttonClicked (&scroller.rightButton); // past the last: the first
     EXPECT_EQ (box.getText(), "Black pepper ");

@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P (Table, TypedText, testing::Values (
     TypedCase { "Typo", "Mix: abc", refused },
     TypedCase { "OnlyTheFirstSeparatorCounts", "a: b: 7", refused },
     TypedCase { "HexadecimalReadsItsLeadingZero", "0x10", 0.0f },
-    TypedCase { "Infinity", "inf", refused }),
+    TypedCase { "Infinity", "inf", refused },
+    TypedCase { "DecimalComma", "Mix: 50,5%", 50.5f }),
     [] (const testing::TestParamInfo<TypedCase>& testCase) { return std::string (testCase.param.name); });
 
 /** A typed text without a number changes nothing: the processor refuses it

@@ -43,8 +43,13 @@ String TipDisplayComponent::hintUnderMouse() const
         || mouse.getCurrentModifiers().isAnyMouseButtonDown() || component->isCurrentlyBlockedByAnotherModalComponent())
         return defaultHelpText;
 
-    const auto help = component->getHelpText();
-    return help.isEmpty() ? defaultHelpText : help;
+    // A part of a control (the text of a combo box, a slider's box) shows
+    // the control's hint.
+    for (auto* c = component; c != nullptr && c != getParentComponent(); c = c->getParentComponent())
+        if (const auto help = c->getHelpText(); help.isNotEmpty())
+            return help;
+
+    return defaultHelpText;
 }
 
 void TipDisplayComponent::run()

@@ -22,7 +22,7 @@ Colour LookAndFeel::dimmedWhenDisabled (Colour colour, const Component& componen
 {
     for (auto* c = &component; c != nullptr; c = c->getParentComponent())
         if (! c->isEnabled())
-            return colour.withMultipliedAlpha (0.6f);
+            return colour.withMultipliedAlpha (disabledAlpha);
 
     return colour;
 }
@@ -58,17 +58,16 @@ void LookAndFeel::drawPopupMenuItem (Graphics& g, const Rectangle<int>& area, bo
         return;
     }
 
-    // Inactive items are drawn like plain ones: never greyed, never lit.
-    auto textColour = counterBackgroundColour;
-
+    // Inactive items are drawn like plain ones: never greyed, never lit. A
+    // lit item keeps its light text on violet, where the grey of the
+    // background would be hard to read.
     if (isActive && isHighlighted)
     {
         g.setColour (primaryColour);
         g.fillRect (area);
-        textColour = backgroundColour;
     }
 
-    g.setColour (textColour);
+    g.setColour (counterBackgroundColour);
     const auto width = (float) area.getWidth(), height = (float) area.getHeight();
     const auto x = (float) area.getX(), y = (float) area.getY();
 
@@ -98,8 +97,23 @@ void LookAndFeel::drawPopupMenuSectionHeader (Graphics& g, const Rectangle<int>&
 
 Font LookAndFeel::getPopupMenuFont()
 {
-    // Items are sized for the font they are drawn in.
     return mainFont;
+}
+
+void LookAndFeel::getIdealPopupMenuItemSize (const String& text, bool isSeparator, int standardMenuItemHeight, int& idealWidth,
+                                             int& idealHeight)
+{
+    if (isSeparator)
+    {
+        LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+        return;
+    }
+
+    // Sized with the font the item is drawn in, not one shrunk to the item
+    // height: the text sits 4 pixels in from either side, and a sub-menu's
+    // arrow takes the right end.
+    idealHeight = jmax (standardMenuItemHeight, roundToInt (mainFont.getHeight()) + 8);
+    idealWidth = mainFont.getStringWidth (text) + 8 + idealHeight;
 }
 
 //==============================================================================
@@ -122,6 +136,16 @@ void LookAndFeel::drawComboBox (Graphics& g, int width, int height, bool, int, i
 Font LookAndFeel::getComboBoxFont (ComboBox&)
 {
     return mainFont;
+}
+
+void LookAndFeel::positionComboBoxText (ComboBox& box, Label& label)
+{
+    // The text ends a few pixels before the arrow, and a text too long for
+    // the room ends in an ellipsis instead of running into the arrow.
+    const auto arrowLeft = box.getWidth() - 8 - roundToInt ((float) box.getHeight() * 6.0f / 11.0f);
+    label.setBounds (2, 1, jmax (0, arrowLeft - 6), jmax (0, box.getHeight() - 2));
+    label.setFont (getComboBoxFont (box));
+    label.setMinimumHorizontalScale (1.0f);
 }
 
 //==============================================================================

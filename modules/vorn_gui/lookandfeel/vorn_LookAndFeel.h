@@ -30,6 +30,9 @@ public:
         parents is disabled. */
     static Colour dimmedWhenDisabled (Colour colour, const Component& component);
 
+    /** How much of a disabled control's colour shows. */
+    static constexpr float disabledAlpha = 0.6f;
+
     // Text editors
     void fillTextEditorBackground (Graphics&, int width, int height, TextEditor&) override;
     void drawTextEditorOutline (Graphics&, int width, int height, TextEditor&) override;
@@ -41,11 +44,14 @@ public:
                             const String& shortcutKeyText, const Drawable* icon, const Colour* textColour) override;
     void drawPopupMenuSectionHeader (Graphics&, const Rectangle<int>& area, const String& sectionName) override;
     Font getPopupMenuFont() override;
+    void getIdealPopupMenuItemSize (const String& text, bool isSeparator, int standardMenuItemHeight, int& idealWidth,
+                                    int& idealHeight) override;
 
     // Combo boxes
     void drawComboBox (Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, ComboBox&) override;
     Font getComboBoxFont (ComboBox&) override;
+    void positionComboBoxText (ComboBox&, Label&) override;
 
     // Sliders
     void drawLinearSlider (Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,

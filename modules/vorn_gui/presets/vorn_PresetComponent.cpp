@@ -136,9 +136,12 @@ void PresetComponent::showLoadedPreset()
 
 void PresetComponent::comboBoxChanged (ComboBox*)
 {
-    const auto id = getSelectedId();
+    choose (getSelectedId());
+}
 
-    if (id == cleared)
+void PresetComponent::choose (int id)
+{
+    if (id == cleared || id == 0)
         return;
 
     // Whatever the user does next replaces the last message.

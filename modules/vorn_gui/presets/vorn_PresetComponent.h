@@ -40,6 +40,12 @@ public:
     void resetChoice();
     void triggerSave();
 
+    /** Carries out a menu item at once, as choosing it from the menu does:
+        a command, or loading the preset with that id. Buttons use it
+        rather than selecting an item asynchronously, which a text update
+        in between (the marker, `resetChoice`) would undo. */
+    void choose (int id);
+
     /** Previous (-1) or next (+1): loads the next preset in listing order
         that loads, reporting those that do not, at most once round. */
     void stepPreset (int direction);

@@ -428,7 +428,22 @@ String PresetManager::getLoadedTitle() const
         return externalPreset->title;
 
     if (const auto user = userPresets.find (loadedId); user != userPresets.end())
-        return user->second.file.existsAsFile() ? user->second.title : String();
+    {
+        const auto& preset = user->second;
+
+        if (! preset.file.existsAsFile())
+            return {};
+
+        // A title that another preset has too is told apart by its folder,
+        // as the menu tells them apart by number.
+        const auto repeated = std::any_of (userPresets.begin(), userPresets.end(), [&preset] (const auto& other)
+                              { return other.first != preset.id && other.second.title.equalsIgnoreCase (preset.title)
+                                    && other.second.file.existsAsFile(); })
+                           || std::any_of (factoryPresets.begin(), factoryPresets.end(), [&preset] (const auto& factory)
+                              { return factory.second.name.equalsIgnoreCase (preset.title); });
+
+        return repeated ? preset.title + " (" + Preset::titleFromFilename (preset.file.getParentDirectory()) + ")" : preset.title;
+    }
 
     if (const auto factory = factoryPresets.find (loadedId); factory != factoryPresets.end())
         return factory->second.name;

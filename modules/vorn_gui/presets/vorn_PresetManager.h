@@ -196,7 +196,9 @@ public:
     int getSelectedId() const;
 
     /** The title of what is loaded (a preset, or a file opened from
-        outside), or nothing when no preset is loaded. */
+        outside), or nothing when no preset is loaded. A user preset whose
+        title another preset has too is named with its folder: "Soft pad
+        (Warm pads)". */
     String getLoadedTitle() const;
 
     /** The user preset file whose values are loaded, which Save overwrites;

@@ -106,6 +106,9 @@ float SliderSuite::valueOfTypedText (const String& text)
     if (separator >= 0)
         number = text.substring (separator + prefixValueSeparator.length());
 
+    // Many users type a decimal comma: "50,5" is 50.5.
+    number = number.replaceCharacter (',', '.');
+
     const auto value = leadingNumber (number);
     return value.has_value() ? (float) *value : std::numeric_limits<float>::quiet_NaN();
 }

@@ -2,6 +2,7 @@ namespace juce::vorn_gui
 {
 
 BasicLabel::BasicLabel (LookAndFeel& lf)
+    : lookAndFeel (lf)
 {
     setFont (lf.mainFont);
     setColour (Label::textColourId, lf.counterBackgroundColour);
@@ -13,6 +14,28 @@ BasicLabel::BasicLabel (LookAndFeel& lf, const String& text)
     : BasicLabel (lf)
 {
     setText (text, dontSendNotification);
+}
+
+TextEditor* BasicLabel::createEditorComponent()
+{
+    auto* field = Label::createEditorComponent();
+
+    // The field is as tall as the label: no indent or border takes from
+    // it, and the font is no taller than it.
+    field->setIndents (2, 0);
+    field->setBorder ({});
+    field->setJustification (getJustificationType());
+    field->setFont (getFont().withHeight (jmin (getFont().getHeight(), (float) jmax (1, getHeight()))));
+    field->applyFontToAllText (field->getFont());
+
+    field->setColour (TextEditor::textColourId, lookAndFeel.counterBackgroundColour);
+    field->setColour (TextEditor::backgroundColourId, lookAndFeel.backgroundColour);
+    field->setColour (TextEditor::highlightColourId, lookAndFeel.primaryColour);
+    field->setColour (TextEditor::highlightedTextColourId, lookAndFeel.counterBackgroundColour);
+    field->setColour (TextEditor::outlineColourId, lookAndFeel.secondaryColour);
+    field->setColour (TextEditor::focusedOutlineColourId, lookAndFeel.secondaryColour);
+    field->setColour (CaretComponent::caretColourId, lookAndFeel.counterBackgroundColour);
+    return field;
 }
 
 //==============================================================================
@@ -83,7 +106,7 @@ IconButton::IconButton (const char* svgData, int svgSize, Colour colour, String 
         const auto normal = imageIn (colour);
         const auto over = imageIn (colour.darker (0.4f));
         const auto down = imageIn (colour.darker (1.3f));
-        const auto disabled = imageIn (colour.withMultipliedAlpha (0.6f));
+        const auto disabled = imageIn (colour.withMultipliedAlpha (LookAndFeel::disabledAlpha));
         setImages (normal.get(), over.get(), down.get(), disabled.get());
     }
 

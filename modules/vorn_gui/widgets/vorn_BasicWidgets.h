@@ -10,6 +10,14 @@ class BasicLabel : public Label
 public:
     explicit BasicLabel (LookAndFeel& lf);
     BasicLabel (LookAndFeel& lf, const String& text);
+
+protected:
+    /** The field for typing into the label: the palette's colours, and the
+        label's font at a height that the field shows whole. */
+    TextEditor* createEditorComponent() override;
+
+private:
+    LookAndFeel& lookAndFeel;
 };
 
 /** A text field in the main font, drawn by the toolkit's look and feel. */
