@@ -2,6 +2,7 @@
 
 #include <vorn_gui/vorn_gui.h>
 
+#include <functional>
 #include <unordered_set>
 
 namespace state_document
@@ -24,6 +25,13 @@ const juce::Identifier loadedPresetAttribute ("LoadedPreset"), loadedPresetModif
 constexpr int maxNesting = 4;
 constexpr int maxElements = 256;
 constexpr int maxAttributesOfOneElement = 64;
+
+/** What a restored document may carry besides the plug-in's own
+    attributes and parameters, and write back into later documents: few
+    enough that a document written from it always stays within the bounds
+    above (its own five attributes and eleven parameters added). */
+constexpr int maxForeignRootAttributes = 32;
+constexpr int maxForeignChildren = 32; // elements, nested ones included
 
 bool hasTheShapeOfAState (const juce::String& text)
 {
@@ -50,6 +58,48 @@ void dropRepeatedAttributes (juce::XmlElement& element)
 
     for (const auto& [name, value] : firstOfEach)
         element.setAttribute (name, value);
+}
+
+/** Drops what a document carries besides the plug-in's own beyond the
+    bounds for foreign content, in document order. */
+void dropForeignExcess (const ModelTree& tree, juce::XmlElement& root)
+{
+    static const juce::StringArray ownAttributes { "CompanyName", "ProductNameWithoutVersion", "ProductVersion",
+                                                   loadedPresetAttribute.toString(), loadedPresetModifiedAttribute.toString() };
+    juce::StringArray foreign;
+
+    for (int i = 0; i < root.getNumAttributes(); ++i)
+        if (! ownAttributes.contains (root.getAttributeName (i)))
+            foreign.add (root.getAttributeName (i));
+
+    for (int i = maxForeignRootAttributes; i < foreign.size(); ++i)
+        root.removeAttribute (foreign[i]);
+
+    // Every element but a parameter of the plug-in counts, nested ones too.
+    const std::function<int (const juce::XmlElement&)> elementsIn = [&elementsIn] (const juce::XmlElement& element)
+    {
+        int count = 0;
+        for (const auto* inner : element.getChildIterator())
+            count += 1 + elementsIn (*inner);
+        return count;
+    };
+
+    int foreignElements = 0;
+
+    for (auto* child = root.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        const auto id = child->getStringAttribute (idAttribute.toString());
+        const auto ours = child->hasTagName (paramType.toString()) && (tree.getParameter (id) != nullptr || tree.parameter (id) != nullptr);
+        const auto foreignHere = (ours ? 0 : 1) + elementsIn (*child);
+
+        if (foreignHere > 0 && foreignElements + foreignHere > maxForeignChildren)
+            root.removeChildElement (child, true);
+        else
+            foreignElements += foreignHere;
+
+        child = next;
+    }
 }
 
 /** The root and its children without repeated attributes, and without a
@@ -253,6 +303,7 @@ juce::ValueTree read (const ModelTree& tree, const void* data, int sizeInBytes)
 
     xml->setTagName (treeIdentifier.toString());
     dropRepetitions (*xml);
+    dropForeignExcess (tree, *xml);
     auto state = tree.withLiveIds (juce::ValueTree::fromXml (*xml));
     sanitiseParameterValues (tree, state);
     addMissingParameters (tree, state);

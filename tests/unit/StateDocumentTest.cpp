@@ -348,6 +348,32 @@ TEST (StateDocument, ARestoredPresetRecordStaysOutOfPresetDocuments)
     EXPECT_EQ (host->getStringAttribute ("LoadedPresetModified"), "0");
 }
 
+/** A document may carry foreign attributes and elements, within bounds: so
+    many that one written from it would fall outside the bounds for reading
+    are cut down to what always fits, and every document the plug-in writes
+    reads back. */
+TEST (StateDocument, WhatIsWrittenFromARestoredDocumentReadsBack)
+{
+    juce::String attributes, children;
+    for (int i = 0; i < 60; ++i)
+        attributes << " a" << i << "=\"1\"";
+    for (int i = 0; i < 40; ++i)
+        children << "<Other n=\"" << i << "\"/>";
+
+    PluginProcessor processor;
+    const auto block = blockWithText ("<Pl11" + attributes + "><PARAM id=\"Tone\" value=\"20\"/>" + children + "</Pl11>");
+    ASSERT_TRUE (processor.setFromStateData (block.getData(), (int) block.getSize()));
+
+    const auto written = stateOf (processor, true);
+    EXPECT_TRUE (processor.setFromStateData (written.getData(), (int) written.getSize()));
+    const auto xml = juce::parseXML (xmlTextOf (written));
+    EXPECT_EQ (xml->getNumAttributes(), 32 + 5); // the first 32 foreign ones and the plug-in's own
+    EXPECT_TRUE (xml->hasAttribute ("a31"));
+    EXPECT_FALSE (xml->hasAttribute ("a32"));
+    EXPECT_EQ (xml->getNumChildElements(), 32 + 11);
+    EXPECT_FLOAT_EQ (plainValue (processor, "Tone"), 20.0f);
+}
+
 TEST (StateDocument, RestoringClearsTheUndoHistory)
 {
     PluginProcessor processor;
