@@ -37,9 +37,9 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 configure build-asan -DPALIMPSESTER_SANITIZER=address -DPALIMPSESTER_FUZZERS=ON
 cmake --build build-asan --parallel "$jobs" --target \
   palimpsester_unit_tests palimpsester_host_tests palimpsester_concurrency_tests palimpsester_lv2_announcement_check \
-  palimpsester_gui_tests palimpsester-gallery palimpsester_render_tests palimpsester-render \
+  palimpsester_gui_tests palimpsester_pointer_tests palimpsester-gallery palimpsester_render_tests palimpsester-render \
   palimpsester_fuzz_StateDocument palimpsester_fuzz_PresetFile palimpsester_fuzz_FactoryTable
-ctest --test-dir build-asan --output-on-failure
+ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
 
 echo "== Fuzzing, ${fuzz_seconds} s per target"
 for target in StateDocument PresetFile FactoryTable; do
@@ -55,4 +55,4 @@ done
 echo "== ThreadSanitizer"
 configure build-tsan -DPALIMPSESTER_SANITIZER=thread
 cmake --build build-tsan --parallel "$jobs" --target palimpsester_concurrency_tests
-ctest --test-dir build-tsan --output-on-failure -R Concurrency
+ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -R Concurrency

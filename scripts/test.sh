@@ -7,4 +7,6 @@ scripts/install-deps.sh
 scripts/build.sh
 
 build_dir=${PALIMPSESTER_BUILD_DIR:-build}
-ctest --test-dir "$build_dir" --output-on-failure
+# Test programs run side by side, one per core: each has folders and a
+# virtual display of its own.
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)"

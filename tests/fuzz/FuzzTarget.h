@@ -2,6 +2,7 @@
 
 // What every fuzz target shares: the framework's message machinery, and a
 // data folder of its own, so that fuzzing touches none of the user's files.
+#include "../support/TemporaryFolder.h"
 #include <PluginProcessor.h>
 
 #include <cstdint>
@@ -17,9 +18,7 @@ inline PluginProcessor& processor()
     static auto* juce = new juce::ScopedJuceInitialiser_GUI();
     static auto* instance = []
     {
-        const auto dataRoot = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("palimpsester-fuzz", {});
-        dataRoot.createDirectory();
+        const auto dataRoot = makeUniqueTemporaryFolder ("palimpsester-fuzz");
         setenv ("PALIMPSESTER_DATA_ROOT", dataRoot.getFullPathName().toRawUTF8(), 1);
         return new PluginProcessor();
     }();

@@ -108,7 +108,9 @@ TEST_F (Library, UserPresetsFoundAtStartTakeTheFirstIds)
     const auto library = makeLibrary();
     EXPECT_EQ (idOf (*library, "Black pepper"), 13);
     ASSERT_EQ (library->userListing().size(), 3u);
-    EXPECT_EQ (library->sourceOf (library->getPresetId (folder.getChildFile ("Sub/three.pl11")))->title, "Three");
+    const auto three = library->sourceOf (library->getPresetId (folder.getChildFile ("Sub/three.pl11")));
+    ASSERT_TRUE (three.has_value());
+    EXPECT_EQ (three->title, "Three");
 }
 
 /** Users find their presets as every file browser shows them: by name,

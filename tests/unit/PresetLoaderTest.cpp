@@ -1,4 +1,5 @@
 #include "../support/ProcessorProbes.h"
+#include "../support/TemporaryFolder.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -214,8 +215,9 @@ TEST (PresetSave, AStateThatCannotBeSerialisedLeavesTheUsersFileAndFails)
 
 TEST_F (Loader, SavingToAMissingFileOrAFolderWritesNothing)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("loader", "");
-    ASSERT_TRUE (folder.createDirectory());
+    const TemporaryFolder temporary ("loader");
+    const auto folder = temporary.folder;
+    ASSERT_TRUE (folder.isDirectory());
     const auto gone = folder.getChildFile ("deleted.pl11");
 
     setPlain (processor, "Tone", 20);
@@ -225,6 +227,5 @@ TEST_F (Loader, SavingToAMissingFileOrAFolderWritesNothing)
     EXPECT_FALSE (gone.exists());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_TRUE (processor.presetModified.load());
-    folder.deleteRecursively();
 }
 } // namespace
