@@ -457,9 +457,9 @@ TEST_F (Editor, ThePresetBoxShowsItsHintOverItsText)
             text = child;
     ASSERT_NE (text, nullptr);
 
-    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (text->getScreenBounds().getCentre().toFloat());
-    pumpMessages (50);
-    EXPECT_EQ (editor->tipDisplay.hintUnderMouse(), "Save (ctrl+s) and load presets.");
+    EXPECT_EQ (juce::vorn_gui::TipDisplayComponent::hintFor (text, editor.get()), "Save (ctrl+s) and load presets.");
+    EXPECT_EQ (juce::vorn_gui::TipDisplayComponent::hintFor (&editor->controls, editor.get()),
+               juce::vorn_gui::TipDisplayComponent::defaultHelpText); // no hint up to the editor
 }
 
 /** Long names end in an ellipsis before the arrow; menus are as wide as

@@ -43,9 +43,12 @@ String TipDisplayComponent::hintUnderMouse() const
         || mouse.getCurrentModifiers().isAnyMouseButtonDown() || component->isCurrentlyBlockedByAnotherModalComponent())
         return defaultHelpText;
 
-    // A part of a control (the text of a combo box, a slider's box) shows
-    // the control's hint.
-    for (auto* c = component; c != nullptr && c != getParentComponent(); c = c->getParentComponent())
+    return hintFor (component, getParentComponent());
+}
+
+String TipDisplayComponent::hintFor (const Component* component, const Component* top)
+{
+    for (auto* c = component; c != nullptr && c != top; c = c->getParentComponent())
         if (const auto help = c->getHelpText(); help.isNotEmpty())
             return help;
 

@@ -24,6 +24,11 @@ public:
         mouse source now. */
     String hintUnderMouse() const;
 
+    /** The hint for a component: its own, or that of the nearest component
+        above it that has one (the text of a combo box, a slider's box),
+        below `top`; the default text when none has one. */
+    static String hintFor (const Component* component, const Component* top);
+
     static const String defaultHelpText;
     static const String hintsOffText;
     static constexpr int pollMilliseconds = 160;
