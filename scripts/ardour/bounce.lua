@@ -1,0 +1,182 @@
+-- Loads a session made by scripts/ardour/new-session.lua, inserts the plug-in
+-- on its track with one setting and exports a range of the master bus as a
+-- 32-bit float WAV; driven by scripts/ardour-bounces.sh.
+--
+--   ardour7-lua bounce.lua SESSION_DIR BUFFER FORMAT SETTING START END OUT_WAV PRESET_ID [VST3_BUNDLE]
+--
+-- FORMAT is lv2, vst3 or none (no plug-in: the dry reference), SETTING is
+-- default or busy, START and END are sample positions, PRESET_ID names the
+-- export preset (float WAV at the session rate, no dither, no normalising)
+-- that the shell script puts in the private configuration folder. With
+-- VST3_BUNDLE, the VST3 plug-in Ardour lists must be the one in that bundle.
+--
+-- One export per process: Ardour's Lua export code can crash when a process
+-- runs several, and this one ends without tearing the session down (below).
+
+local session_dir, buffer, format, setting = arg[1], tonumber (arg[2]), arg[3], arg[4]
+local range_start, range_end = tonumber (arg[5]), tonumber (arg[6])
+local out_wav, preset_id, vst3_bundle = arg[7], arg[8], arg[9]
+
+local LV2_URI = "https://quillmark.example/plugins/palimpsester"
+local VST3_UID = "ABCDEF019182FAEB516D726B506C6D33"
+
+local function fail (msg)
+	io.stderr:write ("bounce: ERROR: " .. msg .. "\n")
+	os.exit (1)
+end
+
+if not preset_id or not buffer or not range_start or not range_end or range_end <= range_start then
+	fail ("usage: bounce.lua SESSION_DIR BUFFER FORMAT SETTING START END OUT_WAV PRESET_ID [VST3_BUNDLE]")
+end
+
+-- The busy setting in plain units. LV2 takes these values as they are, keyed
+-- by the property symbols of the plug-in's manifest; VST3 takes each as a
+-- normalised value, (value - min) / (max - min), keyed by the parameter name.
+local busy = {
+	-- vst3 name,     lv2 symbol,      value, min, max
+	{ "Mode",        "Mode",           1,    0,   1 },   -- Parallel
+	{ "Tone",        "Tone",           40,   0, 100 },
+	{ "1- N Segs",   "stage1_count",   47,   2,  91 },
+	{ "1- Seg Size", "stage1_length",  23,   1,  48 },
+	{ "1- Seg Mix",  "stage1_mix",     60,   0, 120 },
+	{ "2- N Segs",   "stage2_count",   13,   2,  91 },
+	{ "2- Seg Size", "stage2_length",   5,   1,  48 },
+	{ "2- Seg Mix",  "stage2_mix",     80,   0, 120 },
+	{ "3- N Segs",   "stage3_count",   91,   2,  91 },
+	{ "3- Seg Size", "stage3_length",   1,   1,  48 },
+	{ "3- Seg Mix",  "stage3_mix",    110,   0, 120 },
+}
+
+---------------------------------------------------------------------------
+-- The session, on the Dummy backend with the requested buffer size.
+ARDOUR.config ():set_hide_dummy_backend (false)
+if not AudioEngine:set_backend ("None (Dummy)", "", "") then fail ("no Dummy backend") end
+if AudioEngine:set_buffer_size (buffer) ~= 0 then fail ("cannot set buffer size " .. buffer) end
+local name = session_dir:match ("([^/]+)/*$")
+if not load_session (session_dir, name) then fail ("cannot load session " .. session_dir) end
+if Session:get_block_size () ~= buffer then
+	fail (string.format ("the engine runs %d-sample buffers, not %d", Session:get_block_size (), buffer))
+end
+local route = Session:route_by_name ("Test")
+if route:isnil () or route:to_track ():playlist ():n_regions () ~= 1 then fail ("no track with one region") end
+local track = route:to_track ()
+local master_in = Session:master_out ():input ()
+for c = 0, 1 do
+	if not track:output ():audio (c):connected_to (master_in:audio (c):name ()) then
+		fail ("the track's output " .. (c + 1) .. " does not reach the master bus")
+	end
+end
+master_in = nil
+for r in track:playlist ():region_list ():iter () do
+	if r:position ():samples () > range_start or (r:position () + r:length ()):samples () < range_end then
+		fail ("the test signal does not cover the range")
+	end
+end
+
+---------------------------------------------------------------------------
+-- The plug-in, first in the track's chain, with the requested setting.
+local function find_control (insert, suffix)
+	local automatable = insert:to_automatable ()
+	for param in automatable:all_automatable_params ():iter () do
+		local control = automatable:automation_control (param, false)
+		if not control:isnil () and control:name ():sub (-#suffix) == suffix then
+			return control
+		end
+	end
+	return nil
+end
+
+if format ~= "none" then
+	local proc
+	if format == "lv2" then
+		proc = ARDOUR.LuaAPI.new_plugin (Session, LV2_URI, ARDOUR.PluginType.LV2, "")
+	elseif format == "vst3" then
+		-- Ardour loads the first VST3 plug-in with this ID: make sure it is
+		-- the only one and, when asked, that it comes from the given bundle.
+		local found = {}
+		for info in ARDOUR.LuaAPI.list_plugins ():iter () do
+			if info.type == ARDOUR.PluginType.VST3 and info.unique_id == VST3_UID then
+				found[#found + 1] = info.path
+			end
+		end
+		if #found ~= 1 then
+			fail (string.format ("Ardour lists %d VST3 plug-ins with ID %s (%s)", #found, VST3_UID, table.concat (found, ", ")))
+		end
+		if vst3_bundle and found[1]:sub (1, #vst3_bundle + 1) ~= vst3_bundle .. "/" then
+			fail ("Ardour's VST3 plug-in is " .. found[1] .. ", not the one in " .. vst3_bundle)
+		end
+		proc = ARDOUR.LuaAPI.new_plugin (Session, VST3_UID, ARDOUR.PluginType.VST3, "")
+	else
+		fail ("unknown format " .. format)
+	end
+	if proc:isnil () then fail ("Ardour cannot find or load the " .. format .. " plug-in") end
+	if track:add_processor_by_index (proc, 0, nil, true) ~= 0 then fail ("cannot insert the plug-in") end
+	local insert = proc:to_insert ()
+	local plugin = insert:plugin (0)
+	print (string.format ("bounce: %s plug-in '%s' inserted, latency %d samples",
+		format, plugin:name (), insert:signal_latency ()))
+
+	if setting == "busy" then
+		for _, p in ipairs (busy) do
+			local vst3_name, lv2_symbol, value, lo, hi = table.unpack (p)
+			if format == "lv2" then
+				-- JUCE's LV2 parameters are patch properties, not control
+				-- ports; Ardour shows each as a property control and sends
+				-- a patch:Set to the plug-in when it is set.
+				local control = find_control (insert, ":" .. lv2_symbol)
+				if not control then fail ("no LV2 property " .. lv2_symbol) end
+				control:set_value (value, PBD.GroupControlDisposition.NoGroup)
+				print (string.format ("bounce:   %-14s = %g", lv2_symbol, control:get_value ()))
+			else
+				local index = nil
+				for i = 0, plugin:parameter_count () - 1 do
+					if plugin:parameter_is_control (i) and plugin:parameter_label (i) == vst3_name then index = i end
+				end
+				if not index then fail ("no VST3 parameter " .. vst3_name) end
+				local normalised = (value - lo) / (hi - lo)
+				ARDOUR.LuaAPI.set_processor_param (proc, index, normalised)
+				print (string.format ("bounce:   %-14s = %.6f (normalised, %g)", vst3_name,
+					ARDOUR.LuaAPI.get_processor_param (proc, index), value))
+			end
+		end
+	elseif setting ~= "default" then
+		fail ("unknown setting " .. setting)
+	end
+	-- Parameter changes reach the plug-in in the next process cycles.
+	ARDOUR.LuaAPI.wait_for_process_callback (8, 2000)
+end
+
+-- The chain as it will run, for the log.
+local chain = {}
+local i = 0
+while true do
+	local p = track:nth_processor (i)
+	if p:isnil () then break end
+	chain[#chain + 1] = p:display_name ()
+	i = i + 1
+end
+print ("bounce: track chain: " .. table.concat (chain, ", "))
+
+---------------------------------------------------------------------------
+-- Export the range from the master bus, offline (freewheeling).
+local out_dir, out_name = out_wav:match ("^(.*)/([^/]+)%.wav$")
+if not out_dir then fail ("the output must be a .wav path with a folder") end
+local export = Session:simple_export ()
+if not export:set_preset (preset_id) then fail ("export preset " .. preset_id .. " not found") end
+export:set_folder (out_dir)
+export:set_name (out_name)
+export:set_range (range_start, range_end)
+if not export:run_export () then fail ("the export failed") end
+print (string.format ("bounce: exported %d..%d to %s", range_start, range_end, out_wav))
+
+-- The file is complete: run_export returns once the export has finished and
+-- its writer is closed. End here, without closing the session: in Ardour 7.3
+-- destroying the SimpleExport object (when Lua collects it, at the latest
+-- when the interpreter exits) frees its channel configuration twice, and the
+-- process aborts with a corrupted heap (here in 4 of 10 runs with the VST3
+-- plug-in, 1 of 10 without a plug-in).
+-- The engine stops first: a process cycle running while the libraries'
+-- static data are destroyed on exit reads freed memory.
+io.stdout:flush ()
+AudioEngine:stop (false)
+os.exit (0)
