@@ -173,10 +173,27 @@ void PluginProcessor::processInternalBlock (juce::dsp::AudioBlock<float>& block,
 void PluginProcessor::followTransport (int numSamples, bool bypassed) noexcept
 {
     auto* head = getPlayHead();
-    const auto position = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
-    const auto time = position.hasValue() ? position->getTimeInSamples() : decltype (position->getTimeInSamples())();
 
-    if (! position.hasValue() || ! position->getIsPlaying() || ! time.hasValue())
+    if (head == nullptr)
+    {
+        transportRolling = false;
+        return;
+    }
+
+    // Some hosts (LV2's) report the position only when it changes: a block
+    // without one goes on from where the last one was expected.
+    const auto position = head->getPosition();
+    if (! position.hasValue())
+    {
+        if (transportRolling)
+            expectedTransportTime += numSamples;
+
+        return;
+    }
+
+    const auto time = position->getTimeInSamples();
+
+    if (! position->getIsPlaying() || ! time.hasValue())
     {
         transportRolling = false;
         return;
@@ -186,14 +203,23 @@ void PluginProcessor::followTransport (int numSamples, bool bypassed) noexcept
     transportRolling = true;
     expectedTransportTime = *time + numSamples;
 
-    if (! startsOrJumps)
-        return;
+    if (startsOrJumps)
+        restartAtTimeline (*time, bypassed);
+}
 
-    // This sample starts an internal block and the effect afresh, so that
-    // what comes out depends on the timeline from here on, not on what
-    // the host played before.
-    fifo.startBlockHere ([this, bypassed] (juce::dsp::AudioBlock<float>& partial) { processInternalBlock (partial, bypassed); });
-    dsp.restart();
+void PluginProcessor::restartAtTimeline (juce::int64 time, bool bypassed) noexcept
+{
+    // Internal blocks and segment grids keep in step with the timeline, as
+    // if the effect had heard silence from far before its start: so what
+    // comes out depends on where on the timeline the audio lies, not on
+    // where the host started its transport or what it played before.
+    constexpr juce::int64 reach = juce::int64 (1) << 50;
+    const auto sinceOrigin = juce::jlimit (-reach, reach, time) + reach;
+    const auto partial = (int) (sinceOrigin % internalBlockSize);
+
+    fifo.startBlockHere ([this, bypassed] (juce::dsp::AudioBlock<float>& block) { processInternalBlock (block, bypassed); },
+                         internalBlockSize - partial);
+    dsp.restart (sinceOrigin / internalBlockSize, partial);
 }
 
 void PluginProcessor::reset()

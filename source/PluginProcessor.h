@@ -123,9 +123,12 @@ private:
 
     /** From the host's play head, on the audio thread: where the transport
         starts, or its position jumps (a locate, a loop), the next sample
-        starts an internal block and the effect starts afresh. Without a
-        play head, or while stopped, nothing happens. */
+        starts the effect afresh, in step with the timeline. Without a play
+        head, or while stopped, nothing happens. */
     void followTransport (int numSamples, bool bypassed) noexcept;
+
+    /** Starts the effect afresh at sample `time` of the host's timeline. */
+    void restartAtTimeline (juce::int64 time, bool bypassed) noexcept;
 
     /** What a parameter drives, resolved once from its ID at construction,
         so that a change (on the audio thread, under automation) costs no

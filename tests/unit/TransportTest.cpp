@@ -41,17 +41,20 @@ struct Host
     ~Host() { processor.setPlayHead (nullptr); }
 
     /** Plays `audio`, with the transport rolling from `from` on the
-        timeline, or stopped when `from` is negative. */
-    juce::AudioBuffer<float> play (const juce::AudioBuffer<float>& audio, juce::int64 from, const std::function<int()>& nextSize)
+        timeline, or stopped when `from` is negative. The play head tells
+        the position in the buffers for which `reports (buffer index)`. */
+    juce::AudioBuffer<float> play (const juce::AudioBuffer<float>& audio, juce::int64 from, const std::function<int()>& nextSize,
+                                   const std::function<bool (int)>& reports = [] (int) { return true; })
     {
         juce::AudioBuffer<float> output (audio);
         juce::MidiBuffer midi;
 
-        for (int start = 0; start < audio.getNumSamples();)
+        for (int start = 0, buffer = 0; start < audio.getNumSamples(); ++buffer)
         {
             const auto n = juce::jmin (nextSize(), audio.getNumSamples() - start);
             head.playing = from >= 0;
             head.time = from >= 0 ? from + start : 0;
+            head.reporting = reports (buffer);
             juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, n);
             processor.processBlock (block, midi);
             start += n;
@@ -132,6 +135,62 @@ TEST_P (Bounces, EveryPassOfALoopIsTheSame)
     const auto latency = host.processor.getLatencySamples();
     EXPECT_TRUE (sameFrom (passes[1], passes[0], latency));
     EXPECT_TRUE (sameFrom (passes[2], passes[0], latency));
+}
+
+/** A host starts its transport some way before the region, after a
+    pre-roll whose length follows its buffer size, and plays silence up to
+    the region: wherever it started, at any buffer size, what comes out for
+    the region (from the latency on, where a host's latency compensation
+    puts the region) is the same. */
+TEST_P (Bounces, AreBitIdenticalWhereverTheTransportStartedInTheSilenceBefore)
+{
+    const bool busy = GetParam();
+    const juce::int64 regionStart = 96037;
+    const auto region = noise (2, 12000, 6);
+    const auto bounce = [&] (int startedBefore, const std::function<int()>& nextSize)
+    {
+        juce::AudioBuffer<float> audio (2, startedBefore + region.getNumSamples());
+        audio.clear();
+        for (int c = 0; c < 2; ++c)
+            audio.copyFrom (c, startedBefore, region, c, 0, region.getNumSamples());
+
+        Host host (busy);
+        host.play (noise (2, 700, 2), -1, every (100));
+        const auto played = host.play (audio, regionStart - startedBefore, nextSize);
+        const auto latency = host.processor.getLatencySamples();
+        juce::AudioBuffer<float> forRegion (2, region.getNumSamples() - latency);
+        for (int c = 0; c < 2; ++c)
+            forRegion.copyFrom (c, 0, played, c, startedBefore + latency, forRegion.getNumSamples());
+        return forRegion;
+    };
+
+    const auto reference = bounce (5000, every (512));
+
+    juce::Random random (5);
+    const std::pair<const char*, std::function<int()>> buffers[] = {
+        { "32", every (32) }, { "64", every (64) }, { "512", every (512) }, { "2048", every (2048) },
+        { "irregular", [&random] { return 1 + random.nextInt (3000); } }
+    };
+
+    for (const auto startedBefore : { 0, 1, 5, 59, 63, 64, 65, 123, 1147, 3001 })
+        for (const auto& [name, nextSize] : buffers)
+            EXPECT_TRUE (sameFrom (bounce (startedBefore, nextSize), reference, 0)) << "started " << startedBefore << " samples before, buffers of " << name;
+}
+
+/** An LV2 host tells the position only where it changes (here at the start
+    and once a beat): the blocks between go on rolling, as they do with a
+    host that tells it every block. */
+TEST_P (Bounces, AHostThatTellsThePositionOnlyNowAndThenGivesTheSame)
+{
+    const bool busy = GetParam();
+    const auto audio = noise (2, 60000, 12);
+    const auto bounce = [&] (const std::function<bool (int)>& reports)
+    {
+        Host host (busy);
+        return host.play (audio, 48000, every (64), reports);
+    };
+
+    EXPECT_TRUE (sameFrom (bounce ([] (int buffer) { return buffer % 375 == 0; }), bounce ([] (int) { return true; }), 0));
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, Bounces, testing::Bool(),

@@ -42,13 +42,25 @@ public:
     int getLatencySamples() const noexcept { return totalLatency; }
 
     /** Starts the effect afresh with the next block, as if processing began
-        there: the stages restart from silence, their segment grids and
-        groups from that block's first sample, while the dry line carries
-        the sound. Parallel stages, which hear the input 2 D late, hear
+        `blocksBefore` blocks of `maxBlockSize` and `partial` samples before
+        that block's first sample with silence: the stages restart from
+        silence, their segment grids and groups where that silence leaves
+        them, while the dry line carries the sound. So a restart at the same
+        place of a timeline always finds the grids in the same step. A
+        `partial` other than 0 expects the next block to be `maxBlockSize -
+        partial` samples long, which brings later blocks in step with that
+        timeline. Parallel stages, which hear the input 2 D late, hear
         silence until the input from the restart on reaches them. So all
         that comes out from 3 D after the restart on depends on the input
-        from the restart on alone. Audio thread. */
-    void restart() noexcept { restartRequested = true; }
+        from the restart on alone; the dry line goes on until the input from
+        the restart on is no longer silent, so that where the restart fell
+        within silence changes nothing either. Audio thread. */
+    void restart (int64 blocksBefore = 0, int partial = 0) noexcept
+    {
+        restartRequested = true;
+        restartBlocksBefore = jmax ((int64) 0, blocksBefore);
+        restartPartial = jlimit (0, jmax (0, maxBlockSize - 1), partial);
+    }
 
     ChoiceArg_v2 mode;
     int maxSegments = 91;
@@ -91,6 +103,7 @@ protected:
         scratch.setSize (jmax (1, numChannels), jmax (1, maxBlockSize), false, false, true);
         dryScratch.setSize (jmax (1, numChannels), jmax (1, maxBlockSize), false, false, true);
         fadeFrom.setSize (jmax (1, numChannels), jmax (1, maxBlockSize), false, false, true);
+        lookahead.setSize (jmax (1, numChannels), jmax (1, maxBlockSize), false, false, true);
         chainScratch.setSize (jmax (1, (NumStages - 1) * numChannels), jmax (1, maxBlockSize), false, false, true);
         chainChannels.assign ((size_t) jmax (1, numChannels), nullptr);
         queuedChannels.assign ((size_t) jmax (1, NumStages * numChannels), nullptr);
@@ -113,6 +126,8 @@ protected:
         fadeRemaining = 0;
         parallelMuteRemaining = 0;
         restartRequested = false;
+        bridgeWhileSilent = false;
+        fadeOutLength = fadeOutDone = 0;
     }
 
     void _process (const InputBlock& input, OutputBlock& output) override
@@ -166,7 +181,7 @@ protected:
             // A requested restart waits for the input from the restart on
             // in either mode; a mode change bridges only until the stages'
             // output is valid again.
-            restartStages (requested || wanted == Pipeline::chain ? totalLatency : latencyLength);
+            restartStages (requested || wanted == Pipeline::chain ? totalLatency : latencyLength, requested);
             parallelMuteRemaining = requested && wanted == Pipeline::parallel ? 2 * latencyLength : 0;
         }
 
@@ -190,10 +205,11 @@ protected:
             // From the next block on they are silent.
             for (int s = 0; s < NumStages; ++s)
                 stageSilent[s] = silentNow[s];
+
+            startFadeOut (jmin (n, crossfadeLength));
         }
 
-        if (fadeOut || fallingSilent)
-            fadeFromRendered (output, n, channels);
+        continueFadeOut (output, n, channels);
     }
 
     void _processBypassed (const InputBlock& input, OutputBlock& output) override
@@ -218,8 +234,7 @@ protected:
         for (int c = 0; c < channels; ++c)
             std::copy (dryScratch.getReadPointer (c), dryScratch.getReadPointer (c) + n, output.getChannelPointer ((size_t) c));
 
-        if (fadeOut)
-            fadeFromRendered (output, n, channels);
+        continueFadeOut (output, n, channels);
 
         // The stages did not hear the rest of the bypass: their queues are
         // out of step, and leaving bypass restarts them.
@@ -431,13 +446,19 @@ private:
     }
    #endif
 
-    void restartStages (int bridgeLength)
+    void restartStages (int bridgeLength, bool requested)
     {
         for (auto& stage : stages)
-            stage->reset (latencyLength);
+        {
+            if (requested)
+                stage->resetAsAfterSilence (latencyLength, restartBlocksBefore, maxBlockSize, restartPartial);
+            else
+                stage->reset (latencyLength);
+        }
 
         bridgeRemaining = bridgeLength;
         fadeRemaining = crossfadeLength;
+        bridgeWhileSilent = requested;
     }
 
     void captureDry (const InputBlock& input, int n, int channels) noexcept
@@ -479,7 +500,7 @@ private:
 
         for (int i = 0; i < n; ++i)
         {
-            const auto wet = wetWeightOfNextSample();
+            const auto wet = wetWeightOfNextSample (bridgeWhileSilent && isSilentDry (i, channels));
 
             for (int c = 0; c < channels; ++c)
             {
@@ -490,46 +511,85 @@ private:
         }
     }
 
-    /** This block as the effect gave it before the switch, into `fadeFrom`:
-        the stages as they were, in the routing they had, mixed with the dry
-        line as they were mixed. */
+    /** What the effect would give over the next `crossfadeLength` samples
+        without the switch, into `fadeFrom`: the stages as they were, in the
+        routing they had, mixed with the dry line as they were mixed. This
+        block may be shorter than the fade; the samples after it are already
+        decided by what the stages hold (their delay is longer than a fade),
+        so they are rendered from silence as input, with the dry line's next
+        samples. The stages are restarted, or out of use, afterwards. */
     void renderFadeFrom (const InputBlock& input, int n, int channels, int sounding) noexcept
     {
-        OutputBlock rendered (fadeFrom.getArrayOfWritePointers(), (size_t) channels, (size_t) n);
+        const auto length = jmax (n, jmin (crossfadeLength, maxBlockSize));
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* ahead = lookahead.getWritePointer (c);
+            std::copy (input.getChannelPointer ((size_t) c), input.getChannelPointer ((size_t) c) + n, ahead);
+            std::fill (ahead + n, ahead + length, FloatType (0));
+
+            for (int i = n; i < length; ++i)
+                dryScratch.setSample (c, i, dryQueue.peek (c, i - n));
+        }
+
+        const InputBlock aheadInput (lookahead.getArrayOfReadPointers(), (size_t) channels, (size_t) length);
+        OutputBlock rendered (fadeFrom.getArrayOfWritePointers(), (size_t) channels, (size_t) length);
 
         if (pipeline == Pipeline::chain)
-            processSeries (input, rendered, n, channels, sounding);
+            processSeries (aheadInput, rendered, length, channels, sounding);
         else
-            processParallel (rendered, n, channels, sounding);
+            processParallel (rendered, length, channels, sounding);
 
-        mixDry (rendered, n, channels, false);
+        mixDry (rendered, length, channels, false);
+        startFadeOut (length);
     }
 
-    /** Crossfades from `fadeFrom` into what the block now holds, over the
-        first `crossfadeLength` samples. */
-    void fadeFromRendered (OutputBlock& output, int n, int channels) noexcept
+    void startFadeOut (int length) noexcept
     {
-        const auto length = jmin (n, crossfadeLength);
+        fadeOutLength = length;
+        fadeOutDone = 0;
+    }
 
-        for (int i = 0; i < length; ++i)
+    /** Crossfades from `fadeFrom` into what the blocks now hold, over
+        `fadeOutLength` samples from where the switch came, block by block. */
+    void continueFadeOut (OutputBlock& output, int n, int channels) noexcept
+    {
+        for (int i = 0; i < n && fadeOutDone < fadeOutLength; ++i, ++fadeOutDone)
         {
-            const auto from = (FloatType) (length - i) / (FloatType) (length + 1);
+            const auto from = (FloatType) (fadeOutLength - fadeOutDone) / (FloatType) (fadeOutLength + 1);
 
             for (int c = 0; c < channels; ++c)
             {
                 auto* out = output.getChannelPointer ((size_t) c);
-                out[i] += from * (fadeFrom.getSample (c, i) - out[i]);
+                out[i] += from * (fadeFrom.getSample (c, fadeOutDone) - out[i]);
             }
         }
     }
 
-    FloatType wetWeightOfNextSample() noexcept
+    /** Whether the dry line's sample i is exactly 0 on every channel. */
+    bool isSilentDry (int i, int channels) const noexcept
+    {
+        for (int c = 0; c < channels; ++c)
+            if (dryScratch.getSample (c, i) != 0)
+                return false;
+
+        return true;
+    }
+
+    /** How much of the stages' output the next sample takes; a bridge that
+        may wait for sound holds while `drySilent`. */
+    FloatType wetWeightOfNextSample (bool drySilent = false) noexcept
     {
         if (bridgeRemaining > 0)
         {
             --bridgeRemaining;
             return 0;
         }
+
+        if (fadeRemaining == crossfadeLength && drySilent)
+            return 0;
+
+        bridgeWhileSilent = false;
 
         if (fadeRemaining > 0)
             return (FloatType) (crossfadeLength - --fadeRemaining) / (FloatType) (crossfadeLength + 1);
@@ -546,6 +606,8 @@ private:
     AudioBuffer<FloatType> scratch;
     AudioBuffer<FloatType> dryScratch; // the block's share of the dry line
     AudioBuffer<FloatType> fadeFrom;   // what a switch fades from
+    AudioBuffer<FloatType> lookahead;  // the input for rendering `fadeFrom`
+    int fadeOutLength = 0, fadeOutDone = 0; // of the fade from `fadeFrom`
     AudioBuffer<FloatType> chainScratch;   // the deliveries of all stages but one, series or parallel
     std::vector<FloatType*> chainChannels; // the output block's channels
     std::vector<const FloatType*> queuedChannels; // per stage, its queued output where it lies
@@ -556,6 +618,9 @@ private:
     int fadeRemaining = 0;
     int parallelMuteRemaining = 0; // samples the parallel stages hear as silence after a restart
     bool restartRequested = false;
+    int64 restartBlocksBefore = 0; // where a requested restart puts the segment grids
+    int restartPartial = 0;
+    bool bridgeWhileSilent = false; // the bridge goes on while the dry line is silent
 };
 
 } // namespace juce::vorn_dsp

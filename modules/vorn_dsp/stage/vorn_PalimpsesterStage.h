@@ -108,8 +108,9 @@ public:
         mix.resetForSampleRate (sampleRate);
         segmentSeconds = segmentSize.tracked.load();
 
-        inputQueue.reset (numChannels, latency, 0);
-        outputQueue.reset (numChannels, 2 * latency, latency);
+        fillQueues (latency, 0);
+        blockOfWaiting.assign ((size_t) latency + 1, -1);
+        waitingAtBlock.assign ((size_t) latency + 2, 0);
 
         // Per channel, room for every captured sample, p0 before them and
         // two held look-ahead points after them (and more that the
@@ -127,6 +128,16 @@ public:
             interpolator = {};
 
         toneFilter.reset();
+    }
+
+    /** Restarts the stage as it stands after a reset and `blocks` blocks of
+        `blockSize` samples of silence, then `partial` samples more: the
+        segment grid in step with a timeline that started that long ago,
+        whatever was heard before. */
+    void resetAsAfterSilence (int latency, int64 blocks, int blockSize, int partial)
+    {
+        reset (latency);
+        fillQueues (latency, jmin (latency, waitingAfterSilence (blocks, blockSize) + partial));
     }
 
     /** Whether the mix sits at exactly 0: such a stage is silent. */
@@ -265,6 +276,14 @@ public:
     bool fresh = true;
 
 private:
+    /** The queues hold `latency` samples of silence, `waiting` of them in
+        the input queue, still to be resampled. */
+    void fillQueues (int latency, int waiting)
+    {
+        inputQueue.reset (numChannels, latency, waiting);
+        outputQueue.reset (numChannels, 2 * latency, latency - waiting);
+    }
+
     void capture (const InputBlock& input, int numSamples) noexcept
     {
         const auto channels = jmin (numChannels, (int) input.getNumChannels());
@@ -280,12 +299,7 @@ private:
 
         const int N = numSegments.value.load();
         const auto L = segmentSeconds * sampleRate;
-        // S, the whole segments the captured samples span, is the floor of
-        // the quotient; truncation differs only below zero (an empty
-        // queue), where both leave no group, and takes a few steps less
-        // on the chain every later step of the batch waits for.
-        const int S = (int) ((FloatType) (inputQueue.available[0] - 1) / L);
-        const int G = N >= 2 ? S / N : 0;
+        const int G = wholeGroupsIn (inputQueue.available[0], L, N);
 
         if (G <= 0)
             return;
@@ -311,6 +325,49 @@ private:
             resampleToAudio (c, jmin (2, numChannels - c), segmentBuffer, L, M, T);
 
         fresh = false;
+    }
+
+    /** G, the whole groups of N segments of L samples that `available`
+        captured samples span. */
+    static int wholeGroupsIn (int available, FloatType L, int N) noexcept
+    {
+        // S, the whole segments the captured samples span, is the floor of
+        // the quotient; truncation differs only below zero (an empty
+        // queue), where both leave no group, and takes a few steps less
+        // on the chain every later step of the batch waits for.
+        const int S = (int) ((FloatType) (available - 1) / L);
+        return N >= 2 ? S / N : 0;
+    }
+
+    /** The samples waiting in the input queue after `blocks` blocks of
+        `blockSize` samples of silence from a reset: where the segment grid
+        stands then. The silence leaves every other part of the stage as a
+        reset does. The count goes round a cycle within the queue's
+        capacity of blocks, so even a block count of hours costs no more. */
+    int waitingAfterSilence (int64 blocks, int blockSize) noexcept
+    {
+        const int N = numSegments.value.load();
+        const auto L = segmentSeconds * sampleRate;
+        const auto capacity = inputQueue.capacity;
+        std::fill (blockOfWaiting.begin(), blockOfWaiting.end(), -1);
+
+        int waiting = 0;
+
+        for (int block = 0;; ++block)
+        {
+            if (block == blocks)
+                return waiting;
+
+            if (const auto seen = blockOfWaiting[(size_t) waiting]; seen >= 0)
+                return waitingAtBlock[(size_t) (seen + (blocks - seen) % (block - seen))];
+
+            blockOfWaiting[(size_t) waiting] = block;
+            waitingAtBlock[(size_t) block] = waiting;
+
+            const auto captured = jmin (waiting + blockSize, capacity);
+            const auto G = wholeGroupsIn (captured, L, N);
+            waiting = G > 0 ? jmax (0, captured - segment_kernels::samplesConsumed (G * N, L)) : captured;
+        }
     }
 
     /** The segment buffer is scratch memory shared by the stages; each
@@ -518,6 +575,9 @@ private:
         }
     }
 
+    // For `waitingAfterSilence`: the block at which each count of waiting
+    // samples was first met, and the count at each block.
+    std::vector<int> blockOfWaiting, waitingAtBlock;
     std::vector<FloatType> capturedScratch;
     std::vector<FloatType> cubicScratch;
     std::vector<FloatType> resampledScratch;

@@ -104,6 +104,15 @@ int resampleTinySegments (const float* const* points, float L, int M, float* con
 }
 #endif
 
+/** T, the captured samples a batch of M segments of L samples consumes:
+    up to the last segment's position, at least one. */
+template <typename FloatType>
+inline int samplesConsumed (int M, FloatType L) noexcept
+{
+    const auto last = (FloatType) (M - 1) * L;
+    return jmax (1, (int) std::ceil (last));
+}
+
 /** Resamples captured audio of `Channels` channels onto the segment grid.
 
     `points[c]` holds p0 (the sample before the batch) at index 0, the
@@ -190,8 +199,7 @@ int resampleToSegments (const FloatType* const* points, FloatType L, int M, Floa
         for (int c = 0; c < Channels; ++c)
             segments[c][k] = segmentValueAt (points[c], (FloatType) k * L);
 
-    const auto last = (FloatType) (M - 1) * L;
-    return jmax (1, (int) std::ceil (last));
+    return samplesConsumed (M, L);
 }
 
 /** The crossfade of one pair: the front moves towards the back by `K`, the

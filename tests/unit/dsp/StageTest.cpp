@@ -265,4 +265,80 @@ TEST (Stage, AccumulateWithGainZeroAddsNothingButFiltersTheBlock)
     EXPECT_LT (buffer.getSample (0, 0), 1.0f);
     EXPECT_NE (buffer.getSample (0, 1), 0.0f);
 }
+
+struct SilenceCase
+{
+    int N;
+    float microseconds;
+};
+
+class AfterSilence : public testing::TestWithParam<SilenceCase> {};
+
+/** A stage restarted as if it had heard so many blocks of silence gives,
+    for whatever follows, exactly what a stage gives that really heard them:
+    the segment grid stands where the silence left it. */
+TEST_P (AfterSilence, RestartingThereEqualsHearingTheSilence)
+{
+    const auto& p = GetParam();
+    const auto signal = noise (2, 3000, 11);
+
+    for (const auto blocks : { 0, 1, 2, 7, 40, 301, 5003 })
+    {
+        for (const auto partial : { 0, 23, 63 })
+        {
+            const auto run = [&] (bool hearSilence)
+            {
+                StageRig rig (48000, 64, 2);
+                rig.stage.numSegments.value = p.N;
+                rig.stage.segmentSize.setTarget (p.microseconds);
+                rig.stage.mix.setTarget (100);
+
+                juce::AudioBuffer<float> silence (2, 64);
+                if (hearSilence)
+                {
+                    rig.stage.reset (rig.latency);
+                    for (int b = 0; b < blocks; ++b)
+                    {
+                        silence.clear();
+                        rig.process (silence, 0, 64);
+                    }
+
+                    // The partial samples of silence and the signal share
+                    // a block.
+                    juce::AudioBuffer<float> heard (2, partial + signal.getNumSamples());
+                    heard.clear();
+                    for (int c = 0; c < 2; ++c)
+                        heard.copyFrom (c, partial, signal, c, 0, signal.getNumSamples());
+                    for (int start = 0; start < heard.getNumSamples(); start += 64)
+                        rig.process (heard, start, juce::jmin (64, heard.getNumSamples() - start));
+
+                    juce::AudioBuffer<float> output (2, signal.getNumSamples());
+                    for (int c = 0; c < 2; ++c)
+                        output.copyFrom (c, 0, heard, c, partial, signal.getNumSamples());
+                    return output;
+                }
+
+                // The signal, its first block shortened to keep in step
+                // with the silence.
+                rig.stage.resetAsAfterSilence (rig.latency, blocks, 64, partial);
+                auto output = signal;
+                for (int start = 0, n = 64 - partial; start < output.getNumSamples(); start += n, n = 64)
+                    rig.process (output, start, juce::jmin (n, output.getNumSamples() - start));
+                return output;
+            };
+
+            const auto heard = run (true), restarted = run (false);
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ (std::memcmp (heard.getReadPointer (c), restarted.getReadPointer (c), sizeof (float) * (size_t) heard.getNumSamples()), 0)
+                    << blocks << " blocks and " << partial << " samples, channel " << c;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, AfterSilence, testing::Values (
+    SilenceCase { 2, 50 }, SilenceCase { 47, 23 }, SilenceCase { 13, 5 }, SilenceCase { 91, 1 }, SilenceCase { 91, 48 }, SilenceCase { 5, 17.3f }),
+    [] (const testing::TestParamInfo<SilenceCase>& testCase)
+    {
+        return "N" + std::to_string (testCase.param.N) + "At" + std::to_string ((int) (testCase.param.microseconds * 10)) + "Tenths";
+    });
 } // namespace
