@@ -40,6 +40,13 @@ juce_add_plugin(Palimpsester
   AU_MAIN_TYPE kAudioUnitType_Effect
   LV2URI "${palimpsester_lv2_uri}")
 
+# After the framework's own step that writes the bundle's descriptions.
+if(TARGET Palimpsester_LV2)
+  add_custom_command(TARGET Palimpsester_LV2 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} "-DTTL=$<TARGET_FILE_DIR:Palimpsester_LV2>/dsp.ttl" -P ${CMAKE_SOURCE_DIR}/cmake/Lv2PluginClass.cmake
+    VERBATIM)
+endif()
+
 if(TARGET juce_lv2_helper)
   target_sources(juce_lv2_helper PRIVATE ${CMAKE_SOURCE_DIR}/tools/lv2-helper/DataFolderInBuildTree.cpp)
   target_compile_definitions(juce_lv2_helper PRIVATE
@@ -58,6 +65,7 @@ target_sources(Palimpsester PRIVATE
   source/editor/WebPages.cpp
   source/FactoryPresets.cpp
   source/FactoryPresetTable.cpp
+  source/HostPrograms.cpp
   source/ModelTree.cpp
   source/ParameterRouting.cpp
   source/PluginProcessor.cpp

@@ -60,6 +60,7 @@ PluginProcessor::PluginProcessor()
             writeToDsp (r.type, r.stage, parameter->convertFrom0to1 (parameter->getValue()));
 
     tree.undoManager.clearUndoHistory();
+    listPrograms();
 }
 
 void PluginProcessor::attachEditor (juce::vorn_gui::LabelUpdater* editor)
@@ -245,12 +246,6 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (setFromStateData (data, sizeInBytes))
         announceValuesToLv2Host();
-}
-
-const juce::String PluginProcessor::getProgramName (int)
-{
-    const auto title = presetManager.getLoadedTitle();
-    return title.isNotEmpty() ? title : "Default";
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -39,13 +39,18 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
+    //==============================================================================
+    // Programs: what hosts list in their own preset menus. Program 0,
+    // "Default", is the defaults; programs 1 to 35 are the factory presets
+    // in menu order. Choosing one loads it as the preset menu does (one
+    // undoable step, shown by the selector); on any thread but the message
+    // thread (a host's audio or state thread) the choice is left for the
+    // message thread, which takes it within a tenth of a second.
 
-    /** The one program is named after the loaded preset, or "Default":
-        hosts list it, and a nameless entry fails their checks. */
-    const juce::String getProgramName (int) override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -175,6 +180,29 @@ private:
     static constexpr juce::uint32 presetSelectionBit = 1u << 12;
     static juce::uint32 labelBit (ModelTree::ArgType type, int stage);
     void requestFeedback (juce::uint32 bits) { pendingFeedback.fetch_or (bits); }
+
+    /** Fills the program list from the preset library, once. */
+    void listPrograms();
+
+    /** Message thread: loads program `index`. */
+    void loadProgram (int index);
+
+    /** The factory presets' ids and names, in program order; fixed at
+        construction, so that hosts may ask on any thread. */
+    std::vector<int> programPresetIds;
+    juce::StringArray programNames;
+
+    /** A program chosen off the message thread, or -1; taken by the timer. */
+    std::atomic<int> pendingProgram { -1 };
+
+    struct ProgramTimer : juce::Timer
+    {
+        explicit ProgramTimer (PluginProcessor& p) : processor (p) {}
+        void timerCallback() override;
+        PluginProcessor& processor;
+    };
+
+    ProgramTimer programTimer { *this };
 
     struct FeedbackTimer : juce::Timer
     {

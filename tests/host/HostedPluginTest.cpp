@@ -6,6 +6,7 @@
 #include <QuietX11.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 namespace
@@ -63,13 +64,14 @@ protected:
     }
 
     /** The plug-in's own parameters in the order the host lists them,
-        without the bypass switch the wrapper adds. */
+        without the bypass switch and the program switch (VST3) that the
+        wrappers add. */
     std::vector<juce::AudioProcessorParameter*> ownParameters() const
     {
         std::vector<juce::AudioProcessorParameter*> own;
 
         for (auto* parameter : plugin->getParameters())
-            if (parameter != plugin->getBypassParameter())
+            if (parameter != plugin->getBypassParameter() && parameter->getName (100) != "Program")
                 own.push_back (parameter);
 
         return own;
@@ -170,6 +172,88 @@ TEST_P (HostedPlugin, StateSavedInOneInstanceRestoresAnother)
             ASSERT_EQ (secondOutput.getSample (c, i), firstOutput.getSample (c, i)) << "channel " << c << " sample " << i;
 
     EXPECT_GT (firstOutput.getMagnitude (0, 0, input.getNumSamples()), 0.1f);
+}
+
+/** One factory preset as the table the plug-in is built from gives it. */
+struct FactoryRow
+{
+    juce::String name;
+    std::vector<float> values; // in the order of parameterTable
+};
+
+std::vector<FactoryRow> factoryTable()
+{
+    std::vector<FactoryRow> rows;
+    juce::StringArray lines;
+    juce::File (PALIMPSESTER_FACTORY_TABLE).readLines (lines);
+
+    for (const auto& line : lines)
+    {
+        const auto cells = juce::StringArray::fromTokens (line, "\t", "");
+        if (line.startsWith ("#") || cells.size() != 13 || cells[0] == "Category")
+            continue;
+
+        FactoryRow row { cells[1], {} };
+        row.values.push_back (cells[2] == "Parallel" ? 1.0f : 0.0f);
+        for (int i = 3; i < 13; ++i)
+            row.values.push_back (cells[i].getFloatValue());
+        rows.push_back (row);
+    }
+
+    return rows;
+}
+
+/** The values the plug-in's state document holds, in table order. */
+std::vector<float> documentValues (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+    if (const auto document = hostkit::findStateDocument (hostkit::saveState (plugin)))
+        for (const auto& row : parameterTable)
+            if (const auto* param = document->getChildByAttribute ("id", row.name))
+                values.push_back ((float) param->getDoubleAttribute ("value"));
+    return values;
+}
+
+/** The host's own preset list holds "Default" and every factory preset by
+    name; choosing one there gives exactly the preset's values, and
+    "Default" the defaults. */
+TEST_P (HostedPlugin, ListsEveryFactoryPresetAndLoadsItsValues)
+{
+    const auto table = factoryTable();
+    ASSERT_EQ (table.size(), 35u);
+    ASSERT_EQ (plugin->getNumPrograms(), 36);
+
+    std::map<juce::String, int> programs;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        programs[plugin->getProgramName (i)] = i;
+
+    const auto choose = [&] (const juce::String& name, const std::vector<float>& expected)
+    {
+        ASSERT_EQ (programs.count (name), 1u) << name;
+        plugin->setCurrentProgram (programs[name]);
+
+        // The plug-in loads it on its message thread.
+        std::vector<float> values;
+        const auto arrived = pumpUntil ([&]
+        {
+            values = documentValues (*plugin);
+            if (values.size() != expected.size())
+                return false;
+            for (size_t i = 0; i < values.size(); ++i)
+                if (std::abs (values[i] - expected[i]) > 1.0e-3f)
+                    return false;
+            return true;
+        });
+        EXPECT_TRUE (arrived) << name;
+    };
+
+    for (const auto& row : table)
+        choose (row.name, row.values);
+
+    std::vector<float> defaults;
+    for (const auto& row : parameterTable)
+        defaults.push_back (row.defaultValue);
+    choose ("Default", defaults);
 }
 
 /** Through the real wrappers: the host automates every parameter inside

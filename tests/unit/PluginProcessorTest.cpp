@@ -1,8 +1,11 @@
+#include "../support/AudioThreadProbe.h"
+#include "../support/MessagePump.h"
 #include "../support/ProcessorProbes.h"
 #include "../support/TestSignals.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -46,9 +49,12 @@ TEST (PluginProcessor, IdentityBusesAndFixedAnswers)
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
     EXPECT_EQ (processor.getMainBusNumOutputChannels(), 2);
-    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getNumPrograms(), 36);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (1), "Black pepper");
+    EXPECT_EQ (processor.getProgramName (35), "Zentrovox called");
+    EXPECT_EQ (processor.getProgramName (36), "");
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
@@ -57,12 +63,87 @@ TEST (PluginProcessor, IdentityBusesAndFixedAnswers)
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
 }
 
-TEST (PluginProcessor, TheProgramIsNamedAfterTheLoadedPreset)
+std::vector<float> plainValues (PluginProcessor& processor)
+{
+    std::vector<float> values;
+    for (const auto& id : ModelTree::canonicalIds())
+        values.push_back (plainValue (processor, id));
+    return values;
+}
+
+/** Every program a host lists loads what the preset menu loads, as one
+    undoable step, and the library (so the selector) names it; "Default"
+    brings back the defaults and leaves nothing loaded. */
+TEST (Programs, EachLoadsWhatThePresetMenuLoads)
 {
     PluginProcessor processor;
-    processor.presetManager.markLoaded (processor.presetManager.factoryPresetIdNamed ("Funboi"));
+    const auto defaults = plainValues (processor);
+    const auto factory = processor.presetManager.factoryListing();
+    ASSERT_EQ ((int) factory.size() + 1, processor.getNumPrograms());
 
-    EXPECT_EQ (processor.getProgramName (0), "Funboi");
+    for (int program = 1; program < processor.getNumPrograms(); ++program)
+    {
+        const auto& preset = factory[(size_t) program - 1];
+        EXPECT_EQ (processor.getProgramName (program), preset.name);
+
+        PluginProcessor fromMenu;
+        ASSERT_TRUE (fromMenu.presetManager.loadPreset (preset.id).wasOk());
+
+        processor.setCurrentProgram (program);
+        EXPECT_EQ (plainValues (processor), plainValues (fromMenu)) << preset.name;
+        EXPECT_EQ (processor.getCurrentProgram(), program);
+        EXPECT_EQ (processor.presetManager.getLoadedTitle(), preset.name);
+        EXPECT_TRUE (processor.tree.undoManager.canUndo());
+    }
+
+    processor.setCurrentProgram (0);
+    EXPECT_EQ (plainValues (processor), defaults);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.presetManager.getLoadedTitle(), "");
+
+    // Out of range: nothing happens.
+    processor.setCurrentProgram (2);
+    const auto loaded = plainValues (processor);
+    processor.setCurrentProgram (36);
+    processor.setCurrentProgram (-1);
+    EXPECT_EQ (plainValues (processor), loaded);
+}
+
+/** A program chosen on another thread (a host's audio thread among them)
+    is taken without allocating or waiting there, and loaded on the message
+    thread. */
+TEST (Programs, AChoiceOffTheMessageThreadIsLoadedByTheMessageThread)
+{
+    PluginProcessor processor, fromMenu;
+    const auto funboi = processor.presetManager.factoryPresetIdNamed ("Funboi");
+    ASSERT_TRUE (fromMenu.presetManager.loadPreset (funboi).wasOk());
+    int program = -1;
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+        if (processor.getProgramName (i) == "Funboi")
+            program = i;
+    ASSERT_GT (program, 0);
+    const auto before = plainValues (processor);
+
+    int allocations = -1, sleeps = -1;
+    std::thread audioThread ([&]
+    {
+        audio_thread_probe::arm();
+        processor.setCurrentProgram (program);
+        audio_thread_probe::disarm();
+        allocations = audio_thread_probe::allocations();
+        sleeps = audio_thread_probe::sleeps();
+    });
+    audioThread.join();
+
+    EXPECT_EQ (plainValues (processor), before);
+    if (audio_thread_probe::available())
+    {
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (sleeps, 0);
+    }
+
+    EXPECT_TRUE (pumpUntil ([&] { return plainValues (processor) == plainValues (fromMenu); }));
+    EXPECT_EQ (processor.getCurrentProgram(), program);
 }
 
 TEST (PluginProcessor, FreshInstanceHasDefaultsAndNothingToUndo)

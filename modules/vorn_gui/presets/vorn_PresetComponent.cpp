@@ -2,12 +2,6 @@ namespace juce::vorn_gui
 {
 namespace
 {
-/** "Could not load “Mine”: not a preset file." */
-String couldNot (const String& action, const String& name, const String& why)
-{
-    return "Could not " + action + " " + quoted (name) + ": " + why + ".";
-}
-
 String titleOf (const File& file)
 {
     return PresetManager::Preset::titleFromFilename (file);
@@ -166,34 +160,12 @@ void PresetComponent::choose (int id)
 
         default:
             if (id >= firstPresetId)
-                if (const auto loaded = loadPreset (id); loaded.failed())
+                if (const auto loaded = manager->loadPreset (id); loaded.failed())
                     report (loaded.getErrorMessage());
             break;
     }
 
     resetChoice();
-}
-
-Result PresetComponent::loadPreset (int id)
-{
-    // A preset that cannot be read or is not ours changes nothing: the
-    // selection, what is loaded, the marker and the text stay.
-    const auto source = manager->sourceOf (id);
-
-    if (! source.has_value())
-        return Result::fail ("Could not load the preset: its file is gone.");
-
-    auto bytes = source->data; // a copy: loading unscrambles in place
-
-    if (! source->isFactory)
-        if (const auto read = readWholeFile (source->file, bytes, PresetManager::maxPresetFileBytes); read.failed())
-            return Result::fail (couldNot ("load", source->title, read.getErrorMessage()));
-
-    if (! loader().loadPresetState (bytes))
-        return Result::fail (couldNot ("load", source->title, "not a preset file"));
-
-    manager->markLoaded (id);
-    return Result::ok();
 }
 
 void PresetComponent::stepPreset (int direction)
@@ -210,7 +182,7 @@ void PresetComponent::stepPreset (int direction)
     for (auto id = manager->idAfter (start, direction); id != -1 && id != start && failed.count (id) == 0;
          id = manager->idAfter (id, direction))
     {
-        const auto loaded = loadPreset (id);
+        const auto loaded = manager->loadPreset (id);
 
         if (loaded.wasOk())
             break;

@@ -78,7 +78,6 @@ public:
 
 private:
     void launch (FileChooser& chooser, int chooserFlags, std::function<void (const File&)> callback);
-    Result loadPreset (int id);
     void saveAsTo (const File& file);
     void refresh();
     void report (const String& message);

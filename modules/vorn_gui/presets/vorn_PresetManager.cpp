@@ -250,6 +250,11 @@ int PresetManager::addPreset (const File& file)
     return addPresetLocked (listed);
 }
 
+String couldNot (const String& action, const String& name, const String& why)
+{
+    return "Could not " + action + " " + quoted (name) + ": " + why + ".";
+}
+
 bool hasSuffix (const String& fileName, const String& suffix)
 {
     return fileName.length() > suffix.length()
@@ -420,6 +425,12 @@ int PresetManager::getSelectedId() const
     return selectedId;
 }
 
+int PresetManager::getLoadedId() const
+{
+    const ScopedLock hold (lock);
+    return externalLoaded ? -1 : loadedId;
+}
+
 String PresetManager::getLoadedTitle() const
 {
     const ScopedLock hold (lock);
@@ -511,6 +522,26 @@ void PresetManager::markNothingLoaded()
     const ScopedLock hold (lock);
     loadedId = -1;
     externalLoaded = false;
+}
+
+Result PresetManager::loadPreset (int id)
+{
+    const auto source = sourceOf (id);
+
+    if (! source.has_value())
+        return Result::fail ("Could not load the preset: its file is gone.");
+
+    auto bytes = source->data; // a copy: loading unscrambles in place
+
+    if (! source->isFactory)
+        if (const auto read = readWholeFile (source->file, bytes, maxPresetFileBytes); read.failed())
+            return Result::fail (couldNot ("load", source->title, read.getErrorMessage()));
+
+    if (! loader->loadPresetState (bytes))
+        return Result::fail (couldNot ("load", source->title, "not a preset file"));
+
+    markLoaded (id);
+    return Result::ok();
 }
 
 namespace

@@ -195,6 +195,10 @@ public:
     /** Where reload, previous and next start: the last preset chosen. */
     int getSelectedId() const;
 
+    /** The id of the preset whose values are loaded, or -1 (nothing, or a
+        file opened from outside). */
+    int getLoadedId() const;
+
     /** The title of what is loaded (a preset, or a file opened from
         outside), or nothing when no preset is loaded. A user preset whose
         title another preset has too is named with its folder: "Soft pad
@@ -216,6 +220,12 @@ public:
 
     /** No preset is loaded any more (New); the selection stays. */
     void markNothingLoaded();
+
+    /** Loads preset `id` through the loader, as one undoable step, and
+        marks it loaded. A preset that cannot be read or is not ours changes
+        nothing (the selection, what is loaded, the marker) and the result
+        says why, for the user. Message thread. */
+    Result loadPreset (int id);
 
     /** What the state document records of what is loaded: the factory
         preset's name, the user preset's file, or nothing. */
@@ -284,6 +294,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };
+
+/** A failed command as the user reads it: "Could not load “Mine”: not a
+    preset file." */
+String couldNot (const String& action, const String& name, const String& why);
 
 /** Whether a file name ends in `suffix`, with more before it, as a folder
     listing matches it: case counts where the file system's names do. */
