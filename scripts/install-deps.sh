@@ -13,6 +13,7 @@ packages=(
   libsndfile1-dev sox time           # the offline renderer's audio files; the README's spectrograms; its memory bench
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth
+  dpkg-dev lintian                   # the Debian package (scripts/package.sh) and its check
 )
 
 # The sanitizer and fuzzing builds (scripts/sanitize.sh) use clang, its

@@ -38,9 +38,14 @@ bool report (const juce::String& format, hostkit::Loaded loaded)
     const auto inLevel = hostkit::rms (input, 0, 0, tail);
     const auto outLevel = hostkit::rms (output, 0, latency, tail);
 
-    const auto ownParameters = plugin.getParameters().size() - (plugin.getBypassParameter() != nullptr ? 1 : 0);
+    // Besides its own, a host lists the bypass switch and (VST3) the program
+    // switch that the wrappers add.
+    int ownParameters = 0;
+    for (auto* parameter : plugin.getParameters())
+        if (parameter != plugin.getBypassParameter() && parameter->getName (100) != "Program")
+            ++ownParameters;
     std::cout << format << ": loaded \"" << plugin.getName() << "\", "
-              << ownParameters << " parameters (besides the host's bypass), latency " << latency << " samples\n"
+              << ownParameters << " parameters, " << plugin.getNumPrograms() << " programs, latency " << latency << " samples\n"
               << "  1 s of 440 Hz sine at " << sampleRate << " Hz: input RMS " << inLevel
               << ", output RMS " << outLevel << (finite ? ", all samples finite" : ", NON-FINITE samples") << "\n";
 
