@@ -17,8 +17,6 @@ local session_dir, buffer, format, setting = arg[1], tonumber (arg[2]), arg[3], 
 local range_start, range_end = tonumber (arg[5]), tonumber (arg[6])
 local out_wav, preset_id, vst3_bundle = arg[7], arg[8], arg[9]
 
-local LV2_URI = "https://quillmark.example/plugins/palimpsester"
-local VST3_UID = "ABCDEF019182FAEB516D726B506C6D33"
 
 local function fail (msg)
 	io.stderr:write ("bounce: ERROR: " .. msg .. "\n")
@@ -29,23 +27,19 @@ if not preset_id or not buffer or not range_start or not range_end or range_end 
 	fail ("usage: bounce.lua SESSION_DIR BUFFER FORMAT SETTING START END OUT_WAV PRESET_ID [VST3_BUNDLE]")
 end
 
--- The busy setting in plain units. LV2 takes these values as they are, keyed
--- by the property symbols of the plug-in's manifest; VST3 takes each as a
--- normalised value, (value - min) / (max - min), keyed by the parameter name.
-local busy = {
-	-- vst3 name,     lv2 symbol,      value, min, max
-	{ "Mode",        "Mode",           1,    0,   1 },   -- Parallel
-	{ "Tone",        "Tone",           40,   0, 100 },
-	{ "1- N Segs",   "stage1_count",   47,   2,  91 },
-	{ "1- Seg Size", "stage1_length",  23,   1,  48 },
-	{ "1- Seg Mix",  "stage1_mix",     60,   0, 120 },
-	{ "2- N Segs",   "stage2_count",   13,   2,  91 },
-	{ "2- Seg Size", "stage2_length",   5,   1,  48 },
-	{ "2- Seg Mix",  "stage2_mix",     80,   0, 120 },
-	{ "3- N Segs",   "stage3_count",   91,   2,  91 },
-	{ "3- Seg Size", "stage3_length",   1,   1,  48 },
-	{ "3- Seg Mix",  "stage3_mix",    110,   0, 120 },
-}
+-- The busy setting in plain units, in the order of parameters.lua. LV2
+-- takes these values as they are, keyed by the property symbols of the
+-- plug-in's manifest; VST3 takes each as a normalised value,
+-- (value - min) / (max - min), keyed by the parameter name.
+-- ardour7-lua sets no arg[0]: this file's own path tells its folder.
+local script_dir = debug.getinfo (1, "S").source:match ("^@(.*)/[^/]*$") or "."
+local parameters = dofile (script_dir .. "/parameters.lua")
+local new_plugin = dofile (script_dir .. "/new-plugin.lua")
+local busy_values = { 1, 40, 47, 23, 60, 13, 5, 80, 91, 1, 110 } -- Parallel, Tone 40, three stages
+local busy = {}
+for i, p in ipairs (parameters) do
+	busy[i] = { p[1], p[2], busy_values[i], p[3], p[4] }
+end
 
 ---------------------------------------------------------------------------
 -- The session, on the Dummy backend with the requested buffer size.
@@ -87,29 +81,7 @@ local function find_control (insert, suffix)
 end
 
 if format ~= "none" then
-	local proc
-	if format == "lv2" then
-		proc = ARDOUR.LuaAPI.new_plugin (Session, LV2_URI, ARDOUR.PluginType.LV2, "")
-	elseif format == "vst3" then
-		-- Ardour loads the first VST3 plug-in with this ID: make sure it is
-		-- the only one and, when asked, that it comes from the given bundle.
-		local found = {}
-		for info in ARDOUR.LuaAPI.list_plugins ():iter () do
-			if info.type == ARDOUR.PluginType.VST3 and info.unique_id == VST3_UID then
-				found[#found + 1] = info.path
-			end
-		end
-		if #found ~= 1 then
-			fail (string.format ("Ardour lists %d VST3 plug-ins with ID %s (%s)", #found, VST3_UID, table.concat (found, ", ")))
-		end
-		if vst3_bundle and found[1]:sub (1, #vst3_bundle + 1) ~= vst3_bundle .. "/" then
-			fail ("Ardour's VST3 plug-in is " .. found[1] .. ", not the one in " .. vst3_bundle)
-		end
-		proc = ARDOUR.LuaAPI.new_plugin (Session, VST3_UID, ARDOUR.PluginType.VST3, "")
-	else
-		fail ("unknown format " .. format)
-	end
-	if proc:isnil () then fail ("Ardour cannot find or load the " .. format .. " plug-in") end
+	local proc = new_plugin (format, vst3_bundle, fail)
 	if track:add_processor_by_index (proc, 0, nil, true) ~= 0 then fail ("cannot insert the plug-in") end
 	local insert = proc:to_insert ()
 	local plugin = insert:plugin (0)

@@ -2,10 +2,14 @@
 // runs one second of a 440 Hz sine through it and reports what came out.
 //
 //   palimpsester-probe [--vst3 BUNDLE] [--lv2 FOLDER]
+//   palimpsester-probe --state FILE
 //
 // Without arguments it probes the bundles installed in ~/.vst3 and ~/.lv2;
 // --lv2 names a folder holding the LV2 bundle to load instead.
 // Exit status 0 when every probed format loaded and produced finite audio.
+// --state prints the parameter values ("ID=value" lines) of the plug-in
+// state that a host saved in FILE (a state block, a VST3 wrapper's XML, or
+// an LV2 state.ttl); exit status 1 when it holds none.
 
 #include <HostKit.h>
 
@@ -51,10 +55,32 @@ bool report (const juce::String& format, hostkit::Loaded loaded)
 
     return finite && outLevel > 0.0f;
 }
+
+/** The values in a host's saved state, as "ID=value" lines. */
+int printSavedState (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    const auto document = file.loadFileAsData (bytes) ? hostkit::findStateDocument (bytes) : nullptr;
+
+    if (document == nullptr)
+    {
+        std::cout << file.getFullPathName() << ": no state of the plug-in\n";
+        return 1;
+    }
+
+    for (auto* element : document->getChildIterator())
+        if (element->hasAttribute ("id") && element->hasAttribute ("value"))
+            std::cout << element->getStringAttribute ("id") << "=" << element->getStringAttribute ("value") << "\n";
+
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
+    if (argc == 3 && juce::String (argv[1]) == "--state")
+        return printSavedState (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+
     hostkit::Session session;
 
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);

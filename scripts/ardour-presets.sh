@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Proves in a real host, headless, that the factory presets are in the host's
+# own preset list: Ardour (its Lua interpreter on the Dummy backend) inserts
+# the LV2 and the VST3 build into a new session, each in a process of its
+# own, looks up "Default" and all 35 factory presets by name in the list it
+# offers for the plug-in, and loads "Funboi", "Black saint" and "Default"
+# from it. After each load the plug-in must hold exactly the preset's values
+# (the factory table's; the defaults that palimpsester-render lists): the
+# VST3's as Ardour reads its parameters, the LV2's from the state Ardour
+# saves with the session (Ardour 7 does not read LV2 property values back),
+# read by palimpsester-probe --state. Prints a table; exits non-zero when a
+# preset is missing or a value differs.
+#
+# Uses the bundles, the probe and the renderer already built in build/ (or
+# in $PALIMPSESTER_BUILD_DIR); installs Ardour from Debian when missing.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+lua_dir="$root/scripts/ardour"
+
+tmp_name=ardour-presets
+# shellcheck source=ardour/host-setup.sh
+source "$lua_dir/host-setup.sh"
+
+probe="$build_dir/tools/probe/palimpsester-probe"
+renderer="$build_dir/tools/render/palimpsester-render"
+for tool in "$probe" "$renderer"; do
+  [ -x "$tool" ] || { echo "error: $tool is missing: build palimpsester-probe and palimpsester-render first" >&2; exit 2; }
+done
+
+# --- What the list must hold, and the values each preset gives ------------------
+table="$root/resources/factory_presets.tsv"
+names="$tmp/names.txt"
+expected="$tmp/expected"
+mkdir -p "$expected"
+{
+  echo Default
+  awk -F '\t' '!/^#/ && $1 != "Category" && NF == 13 { print $2 }' "$table"
+} >"$names"
+awk -F '\t' -v dir="$expected" '
+  $1 == "Category" { for (i = 3; i <= NF; ++i) id[i] = $i; next }
+  /^#/ || NF != 13 { next }
+  { file = dir "/" $2; for (i = 3; i <= 13; ++i) printf "%s=%s\n", id[i], ($i == "Series" ? 0 : ($i == "Parallel" ? 1 : $i)) > file; close (file) }
+' "$table"
+PALIMPSESTER_DATA_ROOT="$tmp/render-data" "$renderer" --list-parameters | awk '
+  NR > 1 { id = substr ($0, 1, 14); sub (/ +$/, "", id); d = $NF; printf "%s=%s\n", id, (d == "Series" ? 0 : (d == "Parallel" ? 1 : d)) }
+' >"$expected/Default"
+
+# Compares "ID=value" lines with the expected ones; prints what differs.
+compare_values() {
+  local want=$1 got=$2
+  awk -F '=' 'NR == FNR { want[$1] = $2; next } { got[$1] = $2 }
+    END { bad = 0
+          for (id in want) if (!(id in got) || (got[id] - want[id])^2 > 1e-4) { printf " %s=%s (want %s)", id, (id in got) ? got[id] : "missing", want[id]; bad = 1 }
+          exit bad }' "$want" "$got"
+}
+
+loads=("Funboi" "Black saint" "Default")
+problems=0
+echo "Checking the preset lists with $(basename "$ardour_lua")..."
+for format in lv2 vst3; do
+  log="$tmp/$format.log"
+  status=0
+  for attempt in 1 2; do
+    rm -rf "$tmp/session-$format"
+    status=0
+    ("$ardour_lua" "$lua_dir/presets.lua" "$tmp/session-$format" "$format" "$names" "$vst3_bundle" \
+       "${loads[@]}"; exit $?) >"$log" 2>&1 || status=$?
+    grep -q "^loaded: ${loads[-1]}" "$log" && break
+    echo "warning: $format: attempt $attempt failed with status $status; the end of its log:" >&2
+    tail -n 5 "$log" | sed 's/^/    /' >&2
+  done
+
+  listed=$(grep -c '^listed: ' "$log" || true)
+  echo "$format: Ardour lists $listed of the $(wc -l <"$names") presets by name"
+  grep '^missing: ' "$log" | sed 's/^/  /' && problems=$((problems + 1))
+  [ "$listed" -eq "$(wc -l <"$names")" ] || problems=$((problems + 1))
+
+  for preset in "${loads[@]}"; do
+    got="$tmp/$format-$preset.values"
+    if [ "$format" = vst3 ]; then
+      awk -v p="$preset" '$0 == "loaded: " p { on = 1; next } /^loaded: / { on = 0 } on && /^value: / { sub (/^value: /, ""); print }' "$log" >"$got"
+    else
+      state=$(awk -v p="$preset" '$0 == "loaded: " p { on = 1; next } on && /^state: / { sub (/^state: /, ""); print; exit }' "$log")
+      "$probe" --state "$state/state.ttl" >"$got" 2>/dev/null || true
+    fi
+    if differences=$(compare_values "$expected/$preset" "$got"); then
+      echo "  loaded \"$preset\": all 11 values as the preset has them"
+    else
+      echo "  loaded \"$preset\": DIFFERS:$differences"
+      problems=$((problems + 1))
+    fi
+  done
+done
+
+elapsed=$(( $(date +%s) - started ))
+if [ "$problems" -ne 0 ]; then
+  echo "FAILED: $problems check(s) failed (${elapsed} s)."
+  exit 1
+fi
+echo "Both formats list every preset in Ardour, and load them with their values (${elapsed} s)."
