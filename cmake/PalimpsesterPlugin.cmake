@@ -66,6 +66,7 @@ target_sources(Palimpsester PRIVATE
   source/FactoryPresets.cpp
   source/FactoryPresetTable.cpp
   source/HostPrograms.cpp
+  source/ProductIdentity.cpp
   source/ModelTree.cpp
   source/ParameterRouting.cpp
   source/PluginProcessor.cpp

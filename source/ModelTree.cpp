@@ -24,7 +24,7 @@ juce::StringArray buildCanonicalIds()
 {
     juce::StringArray ids { "Mode", "Tone" };
 
-    for (int stage = 1; stage <= 3; ++stage)
+    for (int stage = 1; stage <= ModelTree::numStages; ++stage)
         for (auto type : { ModelTree::NSegs, ModelTree::SegSize, ModelTree::SegMix })
             ids.add (ModelTree::ArgType_toString (type, stage));
 
@@ -48,7 +48,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout (bool lv2SafeId
     layout.add (std::make_unique<juce::AudioParameterFloat> (idFor ("Tone"), "Tone",
                                                              juce::NormalisableRange<float> (0.0f, 100.0f, 0.01f), 75.0f));
 
-    for (int stage = 1; stage <= 3; ++stage)
+    for (int stage = 1; stage <= ModelTree::numStages; ++stage)
     {
         const auto nSegs = ModelTree::ArgType_toString (ModelTree::NSegs, stage);
         const auto segSize = ModelTree::ArgType_toString (ModelTree::SegSize, stage);

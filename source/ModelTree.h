@@ -44,6 +44,12 @@ public:
         Invalid
     };
 
+    /** The effect's stages, numbered 1 to numStages in IDs and labels. */
+    static constexpr int numStages = 3;
+
+    /** The kinds of parameter each stage has: NSegs, SegSize, SegMix. */
+    static constexpr int kindsPerStage = 3;
+
     static const std::vector<std::string> modeChoices;
 
     explicit ModelTree (juce::AudioProcessor& owner);

@@ -16,7 +16,7 @@ bool onMessageThread()
     per-stage kind of stage 1 to 3. */
 bool namesAParameter (ModelTree::ArgType type, int stage)
 {
-    return type != ModelTree::Invalid && (! isPerStage (type) || (stage >= 1 && stage <= 3));
+    return type != ModelTree::Invalid && (! isPerStage (type) || (stage >= 1 && stage <= ModelTree::numStages));
 }
 } // namespace
 
@@ -204,7 +204,7 @@ bool PluginProcessor::togglePalimpsesterStageMix (int stageIndex)
 {
     auto* parameter = tree.parameter (ModelTree::ArgType_toString (ModelTree::SegMix, stageIndex));
 
-    if (parameter == nullptr || stageIndex < 1 || stageIndex > 3)
+    if (parameter == nullptr || stageIndex < 1 || stageIndex > ModelTree::numStages)
         return false;
 
     auto& saved = savedStageMix[stageIndex - 1];
@@ -238,9 +238,9 @@ void PluginProcessor::setAsGesture (juce::RangedAudioParameter& parameter, float
 juce::uint32 PluginProcessor::labelBit (ModelTree::ArgType type, int stage)
 {
     if (isPerStage (type))
-        return 1u << ((stage - 1) * 3 + (int) type);
+        return 1u << ((stage - 1) * ModelTree::kindsPerStage + (int) type);
 
-    return type == ModelTree::Tone ? 1u << 9 : 1u << 10;
+    return type == ModelTree::Tone ? 1u << firstGlobalLabelBit : 1u << (firstGlobalLabelBit + 1);
 }
 
 void PluginProcessor::deliverPendingFeedback()
@@ -259,7 +259,7 @@ void PluginProcessor::deliverPendingFeedback()
     if (labelUpdater.load() == nullptr)
         return;
 
-    for (int stage = 1; stage <= 3; ++stage)
+    for (int stage = 1; stage <= ModelTree::numStages; ++stage)
         for (auto type : { ModelTree::NSegs, ModelTree::SegSize, ModelTree::SegMix })
             if ((bits & labelBit (type, stage)) != 0)
                 callUpdateLabel (type, stage);

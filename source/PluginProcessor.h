@@ -5,6 +5,7 @@
 #include <vorn_gui/vorn_gui.h>
 
 #include "ModelTree.h"
+#include "ProductIdentity.h"
 #include "PresetFormat.h"
 #include "UserEditHistory.h"
 
@@ -20,7 +21,7 @@ public:
     PluginProcessor();
     ~PluginProcessor() override;
 
-    const juce::String getName() const override { return "Palimpsester_v1-1"; }
+    const juce::String getName() const override { return product_identity::instanceName(); }
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
@@ -72,7 +73,7 @@ public:
         set as one gesture. The ID may be canonical or the tree's own. */
     void userUpdateValue (const juce::String& parameterID, float value) override;
 
-    /** Message thread: switches stage `stageIndex` (1 to 3) off, or back on
+    /** Message thread: switches stage `stageIndex` (1 to numStages) off, or back on
         at the mix it had; returns whether it was sounding. */
     bool togglePalimpsesterStageMix (int stageIndex);
 
@@ -104,11 +105,13 @@ public:
     //==============================================================================
     ModelTree tree;
     UserEditHistory userEdits { tree };
-    std::atomic<float> savedStageMix[3];
-    juce::vorn_gui::FileServerManager fileServerManager;
+    std::atomic<float> savedStageMix[ModelTree::numStages];
+    juce::vorn_gui::FileServerManager fileServerManager { product_identity::dataFolderPlace() };
     juce::vorn_gui::PresetManager presetManager;
     std::atomic<juce::vorn_gui::LabelUpdater*> labelUpdater { nullptr };
-    juce::vorn_dsp::PalimpsesterMultistage<float, 3> dsp { ModelTree::modeChoices };
+    juce::vorn_dsp::PalimpsesterMultistage<float, ModelTree::numStages> dsp { ModelTree::modeChoices };
+    /** Raised by every applied state. The constructor's look at it always
+        finds it false: no host can restore a state before construction ends. */
     std::atomic<bool> stateLoaded { false };
     std::atomic<bool> wasBypassed { false };
 
@@ -176,8 +179,9 @@ private:
 
     /** Pending work for the message thread, one bit per label and one for
         the preset display, set without blocking on any thread. */
-    static constexpr juce::uint32 presetDisplayBit = 1u << 11;
-    static constexpr juce::uint32 presetSelectionBit = 1u << 12;
+    static constexpr int firstGlobalLabelBit = ModelTree::numStages * ModelTree::kindsPerStage; // Tone's, then Mode's
+    static constexpr juce::uint32 presetDisplayBit = 1u << (firstGlobalLabelBit + 2);
+    static constexpr juce::uint32 presetSelectionBit = 1u << (firstGlobalLabelBit + 3);
     static juce::uint32 labelBit (ModelTree::ArgType type, int stage);
     void requestFeedback (juce::uint32 bits) { pendingFeedback.fetch_or (bits); }
 

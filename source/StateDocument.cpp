@@ -1,4 +1,5 @@
 #include "StateDocument.h"
+#include "ProductIdentity.h"
 
 #include <vorn_gui/vorn_gui.h>
 
@@ -9,9 +10,6 @@ namespace state_document
 {
 namespace
 {
-constexpr auto companyName = "Quillmark";
-constexpr auto productName = "Palimpsester";
-constexpr auto productVersion = "1.1.3";
 
 const juce::Identifier paramType ("PARAM"), idAttribute ("id"), valueAttribute ("value");
 const juce::Identifier loadedPresetAttribute ("LoadedPreset"), loadedPresetModifiedAttribute ("LoadedPresetModified");
@@ -262,9 +260,9 @@ namespace
 /** Writes a state with canonical IDs as a block. */
 void writeState (juce::ValueTree state, juce::MemoryBlock& destination, const PresetRecord* record)
 {
-    state.setProperty ("CompanyName", companyName, nullptr);
-    state.setProperty ("ProductNameWithoutVersion", productName, nullptr);
-    state.setProperty ("ProductVersion", productVersion, nullptr);
+    state.setProperty ("CompanyName", product_identity::maker(), nullptr);
+    state.setProperty ("ProductNameWithoutVersion", product_identity::name(), nullptr);
+    state.setProperty ("ProductVersion", product_identity::version(), nullptr);
 
     if (record != nullptr)
     {

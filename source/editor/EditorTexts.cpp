@@ -1,5 +1,6 @@
 #include "EditorTexts.h"
 #include "WebPages.h"
+#include "../ProductIdentity.h"
 
 // Built in this order at load time: the key presses and the hints below
 // use the descriptions above them.
@@ -37,6 +38,5 @@ juce::String stageHint (const juce::String& hint, int stageIndex)
     return hint.replace ("<stage>", juce::String (stageIndex));
 }
 
-const juce::String makerName (JucePlugin_Manufacturer);
-const juce::String productSubtitle (juce::String (JucePlugin_Name) + "_v"
-                                    + juce::String (JucePlugin_VersionString).replaceCharacter ('.', '-'));
+const juce::String makerName (product_identity::maker());
+const juce::String productSubtitle (product_identity::versionedName());

@@ -22,8 +22,8 @@ void PalimpsesterControls::resized()
     const auto stripHeight = juce::jmin (innerHeight, 18.0f);
     const auto stripY = 10 + innerHeight - stripHeight;
 
-    // Three rows above it, each followed by a 10-pixel gap.
-    const auto rowPitch = (innerHeight - stripHeight) / 3;
+    // A row per stage above it, each followed by a 10-pixel gap.
+    const auto rowPitch = (innerHeight - stripHeight) / numStages;
 
     for (int k = 0; k < numStages; ++k)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../ModelTree.h"
 #include "PalimpsesterStageControls.h"
 
 /** The three stage panels, one above the other, and below them a strip with
@@ -19,5 +20,5 @@ public:
     /** Stage 1 to 3. */
     PalimpsesterStageControls& stage (int stageIndex) const { return *stageControls.getUnchecked (stageIndex - 1); }
 
-    static constexpr int numStages = 3;
+    static constexpr int numStages = ModelTree::numStages;
 };

@@ -1,3 +1,4 @@
+#include <ProductIdentity.h>
 #include <vorn_gui/vorn_gui.h>
 #include "../support/TemporaryFolder.h"
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ class DataFolder : public testing::Test
 protected:
 
     juce::File base (const char* name) const { return root.getChildFile (name); }
-    static juce::File dataFolderIn (const juce::File& b) { return juce::File (b.getFullPathName() + FileServerManager::dataFolderName); }
+    static juce::File dataFolderIn (const juce::File& b) { return juce::File (b.getFullPathName() + product_identity::dataFolderName()); }
 
     const TemporaryFolder temporary { "datafolder" };
     const juce::File root = temporary.folder;
@@ -24,7 +25,7 @@ TEST_F (DataFolder, TheFirstBaseThatHasTheFolderWins)
     for (auto* name : { "third", "fourth" })
         ASSERT_TRUE (dataFolderIn (base (name)).createDirectory());
 
-    const FileServerManager manager ({ base ("first"), base ("second"), base ("third"), base ("fourth") });
+    const FileServerManager manager (product_identity::dataFolderPlace(), { base ("first"), base ("second"), base ("third"), base ("fourth") });
 
     EXPECT_EQ (manager.dataFolder, dataFolderIn (base ("third")));
     EXPECT_EQ (manager.presetsFolder, dataFolderIn (base ("third")).getChildFile ("Presets"));
@@ -38,7 +39,7 @@ TEST_F (DataFolder, WithoutOneItIsCreatedInTheFirstWritableBase)
 {
     // Nothing can be created below /proc, not even by the superuser; each
     // such base costs its five attempts.
-    const FileServerManager manager ({ juce::File ("/proc/palimpsester"), base ("second"), base ("third") });
+    const FileServerManager manager (product_identity::dataFolderPlace(), { juce::File ("/proc/palimpsester"), base ("second"), base ("third") });
 
     EXPECT_EQ (manager.dataFolder, dataFolderIn (base ("second")));
     EXPECT_TRUE (manager.presetsFolder.isDirectory());
@@ -48,7 +49,7 @@ TEST_F (DataFolder, WithoutOneItIsCreatedInTheFirstWritableBase)
 
 TEST_F (DataFolder, NoWritableBaseLeavesBothFoldersUnset)
 {
-    const FileServerManager manager (juce::Array<juce::File> { juce::File ("/proc/palimpsester") });
+    const FileServerManager manager (product_identity::dataFolderPlace(), juce::Array<juce::File> { juce::File ("/proc/palimpsester") });
     EXPECT_EQ (manager.dataFolder, juce::File());
     EXPECT_EQ (manager.presetsFolder, juce::File());
 }
@@ -74,13 +75,13 @@ TEST_F (DataFolder, BaseLocationsStayInTheUsersFoldersOrTheOverride)
     const juce::String savedRoot (saved != nullptr ? saved : "");
 
     setenv ("PALIMPSESTER_DATA_ROOT", root.getFullPathName().toRawUTF8(), 1);
-    EXPECT_EQ (FileServerManager::defaultBaseLocations(), juce::Array<juce::File> { root });
+    EXPECT_EQ (FileServerManager::defaultBaseLocations (product_identity::dataRootVariable), juce::Array<juce::File> { root });
 
     unsetenv ("PALIMPSESTER_DATA_ROOT");
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
    #if JUCE_LINUX
     setenv ("XDG_DATA_HOME", root.getChildFile ("xdg").getFullPathName().toRawUTF8(), 1);
-    const auto bases = FileServerManager::defaultBaseLocations();
+    const auto bases = FileServerManager::defaultBaseLocations (product_identity::dataRootVariable);
     unsetenv ("XDG_DATA_HOME");
     ASSERT_FALSE (bases.isEmpty());
     EXPECT_EQ (bases[0], root.getChildFile ("xdg"));

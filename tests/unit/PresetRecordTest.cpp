@@ -6,7 +6,7 @@ namespace
 juce::File presetsFolder()
 {
     return juce::File (juce::SystemStats::getEnvironmentVariable ("PALIMPSESTER_DATA_ROOT", {})
-                       + juce::vorn_gui::FileServerManager::dataFolderName + "/Presets");
+                       + product_identity::dataFolderName() + "/Presets");
 }
 
 int factoryId (PluginProcessor& processor, const juce::String& name)

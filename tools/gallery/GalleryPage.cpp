@@ -1,5 +1,6 @@
 #include "GalleryPage.h"
 #include <EmbeddedResources.h>
+#include <ProductIdentity.h>
 #include <editor/WebPages.h>
 
 namespace
@@ -8,7 +9,7 @@ const char* const iconNames[] = { "undo_svg", "redo_svg", "reload_svg", "new_svg
 } // namespace
 
 GalleryPage::GalleryPage()
-    : titleLabels (lookAndFeel, "Quillmark", web_pages::makerHome(), "Palimpsester_v1-1-3", web_pages::product()),
+    : titleLabels (lookAndFeel, product_identity::maker(), web_pages::makerHome(), product_identity::versionedName(), web_pages::product()),
       toggleOff (lookAndFeel),
       toggleOn (lookAndFeel),
       textButton (lookAndFeel, "Button", false, nullptr),

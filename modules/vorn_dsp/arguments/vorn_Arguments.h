@@ -306,8 +306,8 @@ public:
     }
 
     std::atomic<bool> valueBusy { false };
-    int valueWaitMs = 1;
-    bool queueActive = false;
+    int valueWaitMs = 1;      // not read: no writer blocks on `valueBusy`, a busy one parks its value
+    bool queueActive = false; // written with the queue's state; nothing reads it
     FloatType current;
     FloatType target;
     FloatType increment = 0;
@@ -347,7 +347,8 @@ protected:
         return name.empty() ? std::string() : name + prefixValueSeparator;
     }
 
-    /** Replaces `text` by the label's prefix, `text` and `postfix`. */
+    /** Replaces `text` by the label's prefix, `text` and `postfix`. Not
+        called: the processor composes label texts itself. */
     void _concatPrefixPostfix (std::string& text) const
     {
         text = prefix() + text + postfix;

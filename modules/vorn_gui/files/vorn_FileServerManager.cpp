@@ -42,21 +42,19 @@ const Array<File::SpecialLocationType> FileServerManager::possibleRootLocations 
     File::userHomeDirectory
 };
 
-const String FileServerManager::dataFolderName = "/Quillmark/" + String ("Palimpsester_v1-1").replaceCharacter (' ', '_');
-
-FileServerManager::FileServerManager()
-    : FileServerManager (defaultBaseLocations())
+FileServerManager::FileServerManager (const Place& place)
+    : FileServerManager (place, defaultBaseLocations (place.rootVariable))
 {
 }
 
-FileServerManager::FileServerManager (const Array<File>& baseLocations)
+FileServerManager::FileServerManager (const Place& place, const Array<File>& baseLocations)
 {
-    resolve (baseLocations);
+    resolve (place.folderName, baseLocations);
 }
 
-Array<File> FileServerManager::defaultBaseLocations()
+Array<File> FileServerManager::defaultBaseLocations (const String& rootVariable)
 {
-    const auto overridden = SystemStats::getEnvironmentVariable ("PALIMPSESTER_DATA_ROOT", {});
+    const auto overridden = SystemStats::getEnvironmentVariable (rootVariable, {});
 
     if (overridden.isNotEmpty())
         return { File (overridden) };
@@ -85,9 +83,9 @@ void FileServerManager::_specifyFilesFromRootDir (const String& rootPath)
     presetsFolder = File (rootPath + "/Presets");
 }
 
-void FileServerManager::resolve (const Array<File>& baseLocations)
+void FileServerManager::resolve (const String& folderName, const Array<File>& baseLocations)
 {
-    auto candidate = [] (const File& base) { return File (base.getFullPathName() + dataFolderName); };
+    auto candidate = [&folderName] (const File& base) { return File (base.getFullPathName() + folderName); };
 
     for (const auto& base : baseLocations)
     {

@@ -14,13 +14,14 @@ bool createFile (File file, int attempts, int waitMs);
     created once per processor instance, and of what the online notices
     leave for the editor.
 
-    The data folder is "Quillmark/Palimpsester_v1-1" below the first base
-    location that has it, or else below the first where it can be created.
+    The data folder (the product's, "/Maker/Product_v1-1") lies below the
+    first base location that has it, or else below the first where it can
+    be created.
     On Linux the bases are the user's own folders only: the XDG data folder,
     the configuration folder, the documents folder and the home folder. On
     macOS they are `possibleRootLocations`, system-wide ones first. The
-    environment variable PALIMPSESTER_DATA_ROOT, when set, is the only base:
-    tests and tools use it to keep away from the user's folders. */
+    product's environment variable, when set, is the only base: tests and
+    tools use it to keep away from the user's folders. */
 class FileServerManager
 {
 public:
@@ -42,17 +43,25 @@ public:
         String link, text, hint;
     };
 
+    /** Where a product keeps its data: the folder below a base location,
+        and the environment variable that, when set, is the only base. */
+    struct Place
+    {
+        String folderName;   // "/Maker/Product_v1-1"
+        String rootVariable; // "PRODUCT_DATA_ROOT"
+    };
+
     static const Array<File::SpecialLocationType> possibleRootLocations;
-    static const String dataFolderName;
 
     /** Resolves the folders from the platform's base locations. */
-    FileServerManager();
+    explicit FileServerManager (const Place& place);
 
     /** Resolves the folders from the given base locations, in this order. */
-    explicit FileServerManager (const Array<File>& baseLocations);
+    FileServerManager (const Place& place, const Array<File>& baseLocations);
 
-    /** The base locations for this platform, in order of preference. */
-    static Array<File> defaultBaseLocations();
+    /** The base locations for this platform, in order of preference, or
+        the one that `rootVariable` names when it is set. */
+    static Array<File> defaultBaseLocations (const String& rootVariable);
 
     void _specifyFilesFromRootDir (const String& rootPath);
 
@@ -68,7 +77,7 @@ public:
     Notification notification;
 
 private:
-    void resolve (const Array<File>& baseLocations);
+    void resolve (const String& folderName, const Array<File>& baseLocations);
 };
 
 } // namespace juce::vorn_gui

@@ -120,10 +120,4 @@ IndicatorLightSuite::IndicatorLightSuite (LookAndFeel& lookAndFeel)
 {
 }
 
-//==============================================================================
-TextEditorSuite::TextEditorSuite (LookAndFeel& lookAndFeel)
-    : ControlWithLabel (lookAndFeel, false, lookAndFeel)
-{
-}
-
 } // namespace juce::vorn_gui

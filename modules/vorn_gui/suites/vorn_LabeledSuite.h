@@ -31,8 +31,6 @@ public:
         parent's coordinates; each number is rounded on its own. */
     virtual void resizeInParent (Array<Rectangle<float>> rects) = 0;
     virtual void setLabelText (const String& text) = 0;
-    virtual void setEnabled (bool) = 0;
-    virtual void setVisible (bool) = 0;
     virtual void setComponentHelpText (const String& text) = 0;
 
     /** The keyboard step; 0 keeps the suite out of keyboard stepping. */
@@ -88,18 +86,6 @@ public:
     }
 
     void setLabelText (const String& text) override { label.setText (text, dontSendNotification); }
-
-    void setEnabled (bool enabled) override
-    {
-        label.setEnabled (enabled);
-        control.setEnabled (enabled);
-    }
-
-    void setVisible (bool visible) override
-    {
-        label.setVisible (visible);
-        control.setVisible (visible);
-    }
 
     void setComponentHelpText (const String& text) override
     {
@@ -186,27 +172,6 @@ public:
     explicit IndicatorLightSuite (LookAndFeel& lookAndFeel);
 
     IndicatorLight& light = control;
-};
-
-/** A text field and its label, for forms with a typed field; no parameter,
-    no keyboard stepping, not entered in suite maps. */
-class TextEditorSuite final : public ControlWithLabel<BasicTextEditor>
-{
-public:
-    explicit TextEditorSuite (LookAndFeel& lookAndFeel);
-
-    bool isThis (Component*) override { return false; }
-    void addToSuiteMap (ComponentSuiteMap&) override {}
-    void addKeyListener (KeyListener* listener) override { editor.addKeyListener (listener); }
-    void setAttachment (AudioProcessorValueTreeState&, String&) override {}
-    void setAttachment (AudioProcessorValueTreeState& tree, String& id, UserValueUpdater& u, float step) override
-    {
-        LabeledSuite::setAttachment (tree, id, u, step);
-    }
-
-    void clearText() { editor.setText ({}, false); }
-
-    BasicTextEditor& editor = control;
 };
 
 } // namespace juce::vorn_gui
