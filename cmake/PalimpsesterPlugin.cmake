@@ -14,6 +14,10 @@ endif()
 
 set(palimpsester_lv2_uri "https://quillmark.example/plugins/palimpsester")
 
+# The word preset file suffixes are made from (".pl11", ".pl11_pack"), for
+# the code and for the generated factory preset files.
+set(palimpsester_preset_format "Pl11")
+
 # The maker's web site: every address the plug-in shows or opens (home,
 # product page, user guide, support, preset downloads) is made from it in
 # source/editor/WebPages.cpp, and nowhere else.
@@ -80,6 +84,7 @@ target_compile_definitions(Palimpsester
     # macro is defined before its settings check; lilv cannot find that one.
     JucePlugin_LV2URI="${palimpsester_lv2_uri}"
     PALIMPSESTER_WEBSITE="${PALIMPSESTER_WEBSITE}"
+    PALIMPSESTER_PRESET_FORMAT="${palimpsester_preset_format}"
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_VST3_CAN_REPLACE_VST2=0

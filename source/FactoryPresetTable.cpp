@@ -1,18 +1,27 @@
 #include "FactoryPresetTable.h"
 #include "ModelTree.h"
+#include "PresetFormat.h"
 
 #include <vorn_gui/vorn_gui.h>
 
 #include <algorithm>
 
-juce::String FactoryPresetRow::resourceName() const
+namespace
 {
-    return name.replaceCharacter (' ', '_') + "_pl11";
+juce::String fileStem (int number)
+{
+    return "factory_preset_" + juce::String (number).paddedLeft ('0', 2);
 }
+} // namespace
 
 juce::String FactoryPresetRow::fileName() const
 {
-    return name.replaceCharacter (' ', '_') + ".pl11";
+    return fileStem (number) + "." + juce::String (presetFormatName).toLowerCase();
+}
+
+juce::String FactoryPresetRow::resourceName() const
+{
+    return fileStem (number) + "_" + juce::String (presetFormatName).toLowerCase();
 }
 
 namespace
@@ -51,6 +60,7 @@ std::vector<FactoryPresetRow> parseFactoryPresetTable (const juce::String& text,
 {
     std::vector<FactoryPresetRow> rows;
     juce::StringArray header;
+    int rowNumber = 0;
 
     for (const auto& line : juce::StringArray::fromLines (text))
     {
@@ -73,6 +83,9 @@ std::vector<FactoryPresetRow> parseFactoryPresetTable (const juce::String& text,
         if (! isCompleteHeader (header))
             continue;
 
+        // Counted before any check: a row refused here keeps its number.
+        ++rowNumber;
+
         if (cells.size() != header.size())
         {
             problems.add ("wrong number of columns: " + line);
@@ -88,6 +101,7 @@ std::vector<FactoryPresetRow> parseFactoryPresetTable (const juce::String& text,
         FactoryPresetRow row;
         row.category = cells[0];
         row.name = cells[1];
+        row.number = rowNumber;
 
         for (int i = 2; i < header.size(); ++i)
         {

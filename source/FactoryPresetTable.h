@@ -12,11 +12,18 @@ struct FactoryPresetRow
     juce::String name;
     juce::StringPairArray values; // parameter ID -> plain value
 
-    /** The embedded resource's name: spaces as "_", then "_pl11". */
-    juce::String resourceName() const;
+    /** The row's place among the table's preset rows, from 1; the build
+        counts the rows the same way (cmake/PalimpsesterResources.cmake). */
+    int number = 0;
 
-    /** The generated file's name: spaces as "_", then ".pl11". */
+    /** The generated file's name, made from the row's number alone, so that
+        any preset name ("Don't stop - live" too) has its file and resource:
+        "factory_preset_07.pl11". */
     juce::String fileName() const;
+
+    /** The embedded resource's name, as the resource compiler makes it from
+        the file's name: "factory_preset_07_pl11". */
+    juce::String resourceName() const;
 };
 
 /** Parses the table; rows that do not carry all columns are skipped and

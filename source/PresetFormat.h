@@ -4,5 +4,7 @@
     reader and writer, the factory presets' generator included, uses it. */
 constexpr int presetBitShift = 5;
 
-/** The word preset file suffixes are made from: ".pl11", ".pl11_pack". */
-constexpr auto presetFormatName = "Pl11";
+/** The word preset file suffixes are made from: ".pl11", ".pl11_pack".
+    Set once, in cmake/PalimpsesterPlugin.cmake, which names the generated
+    factory preset files with it too. */
+constexpr auto presetFormatName = PALIMPSESTER_PRESET_FORMAT;

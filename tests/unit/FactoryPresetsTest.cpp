@@ -56,6 +56,26 @@ INSTANTIATE_TEST_SUITE_P (Table, FactoryTableRows, testing::Values (
     TableCase { "HeaderWithoutAParameter", headerWithoutTone, "Pads\tSoft\tSeries\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0", false }),
     [] (const testing::TestParamInfo<TableCase>& testCase) { return std::string (testCase.param.name); });
 
+/** A row's file and resource are named by its place in the table, so a
+    name with an apostrophe, a hyphen or letters outside ASCII has them too;
+    a refused row keeps its place. */
+TEST (FactoryTableRows, FileAndResourceNamesComeFromTheRowsPlace)
+{
+    const juce::String table = juce::String (fullHeader) + "\n# a comment\n"
+        + "Pads\tDon't stop - live\tSeries\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0\n"
+        + "Pads\tBroken\tSideways\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0\n"
+        + juce::String (juce::CharPointer_UTF8 ("Pads\t\xc3\x87a va\tParallel\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0\n"));
+    juce::StringArray problems;
+    const auto rows = parseFactoryPresetTable (table, problems);
+
+    ASSERT_EQ (rows.size(), 2u);
+    EXPECT_EQ (problems.size(), 1);
+    EXPECT_EQ (rows[0].fileName(), "factory_preset_01.pl11");
+    EXPECT_EQ (rows[0].resourceName(), "factory_preset_01_pl11");
+    EXPECT_EQ (rows[1].fileName(), "factory_preset_03.pl11");
+    EXPECT_EQ (rows[1].resourceName(), "factory_preset_03_pl11");
+}
+
 TEST (FactoryPresets, EveryPresetLoadsTheValuesOfItsRow)
 {
     const auto rows = tableRows();

@@ -2,7 +2,8 @@
 //
 //   palimpsester-presetgen TABLE.tsv OUTPUT_FOLDER
 //
-// Each row becomes OUTPUT_FOLDER/<Name_with_underscores>.pl11, written with
+// Each row becomes OUTPUT_FOLDER/factory_preset_<NN>.pl11 (NN: its place in
+// the table, as FactoryPresetRow::fileName says), written with
 // the plug-in's own state writer and bit shift, exactly as Save writes a
 // user preset. Exit status 1 on any problem, naming it.
 
