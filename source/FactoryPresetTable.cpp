@@ -49,8 +49,7 @@ bool isUsableName (const juce::String& name)
 bool isUsableValue (const juce::String& id, const juce::String& value)
 {
     if (id == "Mode")
-        return std::find (ModelTree::modeChoices.begin(), ModelTree::modeChoices.end(), value.toStdString())
-            != ModelTree::modeChoices.end();
+        return ModelTree::modeIndexOf (value) >= 0;
 
     return juce::vorn_gui::wholeNumber (value).has_value();
 }

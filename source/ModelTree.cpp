@@ -4,6 +4,12 @@ const juce::Identifier treeIdentifier ("Pl11");
 
 const std::vector<std::string> ModelTree::modeChoices { "Series", "Parallel" };
 
+int ModelTree::modeIndexOf (const juce::String& choiceName)
+{
+    const auto found = std::find (modeChoices.begin(), modeChoices.end(), choiceName.toStdString());
+    return found == modeChoices.end() ? -1 : (int) std::distance (modeChoices.begin(), found);
+}
+
 namespace
 {
 const juce::String kindName (ModelTree::ArgType type)

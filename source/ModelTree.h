@@ -52,6 +52,10 @@ public:
 
     static const std::vector<std::string> modeChoices;
 
+    /** The index of the mode choice with this name ("Series" 0, "Parallel"
+        1), or -1. */
+    static int modeIndexOf (const juce::String& choiceName);
+
     explicit ModelTree (juce::AudioProcessor& owner);
     ~ModelTree();
 

@@ -79,21 +79,15 @@ void PluginProcessor::writeToDsp (ModelTree::ArgType type, int stage, float valu
     if (! namesAParameter (type, stage))
         return;
 
+    const auto index = stage - 1; // the DSP counts stages from 0
+
     switch (type)
     {
-        case ModelTree::NSegs:   dsp.stages[(size_t) stage - 1]->numSegments.value.store ((int) value); break;
-        case ModelTree::SegSize: dsp.stages[(size_t) stage - 1]->segmentSize.setTarget (value); break;
-        case ModelTree::SegMix:  dsp.stages[(size_t) stage - 1]->mix.setTarget (value); break;
-
-        case ModelTree::Tone:
-            for (auto& s : dsp.stages)
-                s->toneFilter.tone.value.store (value);
-            break;
-
-        case ModelTree::Mode:
-            if ((int) value != dsp.mode.index.load())
-                dsp.mode.index.store ((int) value);
-            break;
+        case ModelTree::NSegs:   dsp.setSegmentCount (index, (int) value); break;
+        case ModelTree::SegSize: dsp.setSegmentMicroseconds (index, value); break;
+        case ModelTree::SegMix:  dsp.setMix (index, value); break;
+        case ModelTree::Tone:    dsp.setTone (value); break;
+        case ModelTree::Mode:    dsp.setModeIndex ((int) value); break;
 
         case ModelTree::Invalid:
         default:

@@ -29,9 +29,9 @@ bool plainValueOf (const juce::String& id, const juce::String& cell, float& plai
 {
     if (id == "Mode")
     {
-        const auto index = std::find (ModelTree::modeChoices.begin(), ModelTree::modeChoices.end(), cell.toStdString());
-        plain = (float) std::distance (ModelTree::modeChoices.begin(), index);
-        return index != ModelTree::modeChoices.end();
+        const auto index = ModelTree::modeIndexOf (cell);
+        plain = (float) index;
+        return index >= 0;
     }
 
     const auto number = juce::vorn_gui::wholeNumber (cell);

@@ -41,6 +41,28 @@ public:
     /** The delay of every path, reported to the host. */
     int getLatencySamples() const noexcept { return totalLatency; }
 
+    //==============================================================================
+    // The settings, from any thread, by stage index (0 to NumStages - 1);
+    // none of them waits for the audio thread.
+
+    void setSegmentCount (int stage, int count) noexcept { stages[(size_t) stage]->numSegments.value.store (count); }
+    void setSegmentMicroseconds (int stage, FloatType microseconds) noexcept { stages[(size_t) stage]->segmentSize.setTarget (microseconds); }
+    void setMix (int stage, FloatType percent) noexcept { stages[(size_t) stage]->mix.setTarget (percent); }
+
+    /** The tone of every stage's shelf. */
+    void setTone (FloatType percent) noexcept
+    {
+        for (auto& stage : stages)
+            stage->toneFilter.tone.value.store (percent);
+    }
+
+    /** Series or parallel, by the index of `mode`'s choice. */
+    void setModeIndex (int index) noexcept
+    {
+        if (index != mode.index.load())
+            mode.index.store (index);
+    }
+
     /** Starts the effect afresh with the next block, as if processing began
         `blocksBefore` blocks of `maxBlockSize` and `partial` samples before
         that block's first sample with silence: the stages restart from
