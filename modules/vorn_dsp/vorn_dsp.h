@@ -28,6 +28,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "simd/vorn_InstructionSets.h"
 #include "processor/vorn_Processor.h"
 #include "processor/vorn_FixedBlockFifo.h"
 #include "arguments/vorn_BusyFlag.h"

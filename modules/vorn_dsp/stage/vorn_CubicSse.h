@@ -1,12 +1,5 @@
 #pragma once
 
-#if defined (__SSE2__) || defined (_M_X64)
- #define VORN_DSP_SSE 1
- #include <emmintrin.h>
-#else
- #define VORN_DSP_SSE 0
-#endif
-
 #if VORN_DSP_SSE
 
 namespace juce::vorn_dsp::sse

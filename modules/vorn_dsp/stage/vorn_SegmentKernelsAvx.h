@@ -5,14 +5,6 @@
 // kernels in the same order (no fused multiply-add), so the results are
 // bit-identical on every processor.
 
-#if VORN_DSP_SSE && (defined (__GNUC__) || defined (__clang__))
- #define VORN_DSP_AVX2 1
- #include <immintrin.h>
- #define VORN_AVX2_FUNCTION __attribute__ ((target ("avx2")))
-#else
- #define VORN_DSP_AVX2 0
-#endif
-
 #if VORN_DSP_AVX2
 
 namespace juce::vorn_dsp::avx2
