@@ -92,7 +92,7 @@ float toneOf (const juce::File& file)
 }
 
 /** The plug-in's own test of an entry: a preset of this plug-in. */
-presetPacks::PresetCheck ourPresets()
+preset_packs::PresetCheck ourPresets()
 {
     return [] (juce::MemoryBlock& bytes)
     {
@@ -131,7 +131,7 @@ TEST_P (HostilePacks, WriteOnlyPresetsAndOnlyIntoTheNewFolder)
     ASSERT_TRUE (archive.replaceWithData (craftZip (entries).getData(), craftZip (entries).getSize()));
 
     juce::File folder;
-    const auto result = presetPacks::importPack (archive, presets, ".pl11", ourPresets(), folder);
+    const auto result = preset_packs::importPack (archive, presets, ".pl11", ourPresets(), folder);
 
     if (p.imported.empty())
     {
@@ -193,17 +193,17 @@ TEST (PresetPacks, AnImportNeverTouchesAFolderTheUserHas)
     ASSERT_TRUE (archive.replaceWithData (zip.getData(), zip.getSize()));
 
     juce::File folder;
-    ASSERT_TRUE (presetPacks::importPack (archive, presets, ".pl11", ourPresets(), folder).wasOk());
+    ASSERT_TRUE (preset_packs::importPack (archive, presets, ".pl11", ourPresets(), folder).wasOk());
     EXPECT_NE (folder, mine.getParentDirectory());
     EXPECT_FLOAT_EQ (toneOf (folder.getChildFile ("soft.pl11")), 33.0f);
     EXPECT_EQ (mine.loadFileAsString(), "mine");
 
     // Nothing to import into: no presets folder, an archive whose name
     // leaves nothing.
-    EXPECT_EQ (presetPacks::importPack (archive, juce::File(), ".pl11", ourPresets(), folder).getErrorMessage(), "the presets folder is missing");
+    EXPECT_EQ (preset_packs::importPack (archive, juce::File(), ".pl11", ourPresets(), folder).getErrorMessage(), "the presets folder is missing");
     const auto nameless = root.folder.getChildFile (".pl11_pack");
     ASSERT_TRUE (nameless.replaceWithData (zip.getData(), zip.getSize()));
-    EXPECT_TRUE (presetPacks::importPack (nameless, presets, ".pl11", ourPresets(), folder).failed());
+    EXPECT_TRUE (preset_packs::importPack (nameless, presets, ".pl11", ourPresets(), folder).failed());
     EXPECT_EQ (folder, juce::File());
 }
 
@@ -222,7 +222,7 @@ TEST (PresetPacks, ALinkedPresetsFolderIsFollowed)
     ASSERT_TRUE (archive.replaceWithData (zip.getData(), zip.getSize()));
 
     juce::File folder;
-    ASSERT_TRUE (presetPacks::importPack (archive, link, ".pl11", ourPresets(), folder).wasOk());
+    ASSERT_TRUE (preset_packs::importPack (archive, link, ".pl11", ourPresets(), folder).wasOk());
     EXPECT_EQ (folder, link.getChildFile ("Keys")); // as the library lists it
     EXPECT_EQ (filesBelow (real), std::vector<std::string> { "Keys/a/soft.pl11" });
     EXPECT_FLOAT_EQ (toneOf (link.getChildFile ("Keys/a/soft.pl11")), 44.0f);
@@ -245,21 +245,21 @@ TEST (PresetPacks, AnImportPastItsTotalSizeStopsAndLeavesNothing)
     const auto zip = craftZip (entries);
     ASSERT_TRUE (archive.replaceWithData (zip.getData(), zip.getSize()));
 
-    presetPacks::Limits limits;
+    preset_packs::Limits limits;
     limits.maxTotalBytes = (juce::int64) preset.size() * 3;
     juce::File folder;
-    const auto result = presetPacks::importPack (archive, presets, ".pl11", ourPresets(), folder, limits);
+    const auto result = preset_packs::importPack (archive, presets, ".pl11", ourPresets(), folder, limits);
     EXPECT_TRUE (result.getErrorMessage().startsWith ("its presets add up to more than ")) << result.getErrorMessage();
     EXPECT_TRUE (filesBelow (presets).empty());
     EXPECT_EQ (presets.getNumberOfChildFiles (juce::File::findDirectories), 0);
 
     limits.maxTotalBytes = (juce::int64) preset.size() * 5;
-    EXPECT_TRUE (presetPacks::importPack (archive, presets, ".pl11", ourPresets(), folder, limits).wasOk());
+    EXPECT_TRUE (preset_packs::importPack (archive, presets, ".pl11", ourPresets(), folder, limits).wasOk());
     EXPECT_EQ (filesBelow (folder).size(), 5u);
 
     // The default allows 64 MiB of presets in at most 1000 entries.
-    EXPECT_EQ (presetPacks::Limits().maxTotalBytes, 64 << 20);
-    EXPECT_EQ (presetPacks::Limits().maxEntries, 1000);
+    EXPECT_EQ (preset_packs::Limits().maxTotalBytes, 64 << 20);
+    EXPECT_EQ (preset_packs::Limits().maxEntries, 1000);
 }
 
 class PackRoundTrip : public testing::Test
@@ -291,7 +291,7 @@ protected:
     juce::Result pack (const juce::File& folder, const juce::File& to)
     {
         const auto entries = processor.presetManager.packEntriesOf (folder);
-        return entries.has_value() ? presetPacks::createPack (*entries, to, ".pl11_pack", ourPresets()) : juce::Result::fail ("not listed");
+        return entries.has_value() ? preset_packs::createPack (*entries, to, ".pl11_pack", ourPresets()) : juce::Result::fail ("not listed");
     }
 
     PluginProcessor processor;
@@ -314,7 +314,7 @@ TEST_F (PackRoundTrip, APackReadsBackToTheSameFilesWithLinksStoredAsFiles)
     const auto into = target.folder.getChildFile ("Presets");
     ASSERT_TRUE (into.createDirectory());
     juce::File folder;
-    ASSERT_TRUE (presetPacks::importPack (written, into, ".pl11", ourPresets(), folder).wasOk());
+    ASSERT_TRUE (preset_packs::importPack (written, into, ".pl11", ourPresets(), folder).wasOk());
     EXPECT_EQ (filesBelow (folder), (std::vector<std::string> { "Pads/linked.pl11", "Pads/soft.pl11", "warm.pl11" }));
     EXPECT_FLOAT_EQ (toneOf (folder.getChildFile ("Pads/linked.pl11")), 33.0f);
     EXPECT_FLOAT_EQ (toneOf (folder.getChildFile ("Pads/soft.pl11")), 22.0f);
@@ -322,7 +322,7 @@ TEST_F (PackRoundTrip, APackReadsBackToTheSameFilesWithLinksStoredAsFiles)
 
     // Imported into the library's own folder, every preset is listed.
     juce::File own;
-    ASSERT_TRUE (presetPacks::importPack (written, presets(), ".pl11", ourPresets(), own).wasOk());
+    ASSERT_TRUE (preset_packs::importPack (written, presets(), ".pl11", ourPresets(), own).wasOk());
     processor.presetManager.rescan();
     for (const auto* path : { "warm.pl11", "Pads/soft.pl11", "Pads/linked.pl11" })
         EXPECT_NE (processor.presetManager.getPresetId (own.getChildFile (path)), -1) << path;

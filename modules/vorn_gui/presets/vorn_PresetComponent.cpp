@@ -366,7 +366,7 @@ void PresetComponent::packTargetChosen (const File& file)
 
     const auto entries = manager->packEntriesOf (source);
     const auto made = entries.has_value()
-                        ? presetPacks::createPack (*entries, file, manager->packExtension,
+                        ? preset_packs::createPack (*entries, file, manager->packExtension,
                                                    [this] (MemoryBlock& bytes) { return loader().cleanPresetFile (bytes); })
                         : Result::fail ("the folder is gone");
 
@@ -379,7 +379,7 @@ void PresetComponent::unpackChosen (const File& archive)
     if (archive != File())
     {
         File imported;
-        const auto unpacked = presetPacks::importPack (archive, manager->getPresetsFolder(), manager->fileExtension,
+        const auto unpacked = preset_packs::importPack (archive, manager->getPresetsFolder(), manager->fileExtension,
                                                        [this] (MemoryBlock& bytes) { return loader().cleanPresetFile (bytes); }, imported);
 
         if (unpacked.failed())

@@ -1,4 +1,4 @@
-namespace juce::vorn_gui::presetPacks
+namespace juce::vorn_gui::preset_packs
 {
 
 bool isSafeEntryName (const String& name, const String& presetExtension, int maxFolderDepth)
@@ -177,4 +177,4 @@ Result createPack (const std::vector<PresetManager::PackEntry>& presets, const F
     return replaceWholeFile (packFile, archive.getData(), archive.getDataSize());
 }
 
-} // namespace juce::vorn_gui::presetPacks
+} // namespace juce::vorn_gui::preset_packs

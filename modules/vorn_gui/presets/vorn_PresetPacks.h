@@ -1,6 +1,6 @@
 #pragma once
 
-namespace juce::vorn_gui::presetPacks
+namespace juce::vorn_gui::preset_packs
 {
 
 /** What an import may hold before it is refused. Presets are a few
@@ -52,4 +52,4 @@ Result importPack (const File& archive, const File& presetsFolder, const String&
 Result createPack (const std::vector<PresetManager::PackEntry>& presets, const File& target, const String& packExtension,
                    const PresetCheck& isPreset);
 
-} // namespace juce::vorn_gui::presetPacks
+} // namespace juce::vorn_gui::preset_packs
