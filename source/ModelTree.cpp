@@ -10,20 +10,18 @@ int ModelTree::modeIndexOf (const juce::String& choiceName)
     return found == modeChoices.end() ? -1 : (int) std::distance (modeChoices.begin(), found);
 }
 
+const ModelTree::StageKind ModelTree::stageKinds[kindsPerStage] {
+    // type     ID suffix    LV2     range          defaults: stage 1, others  whole  step
+    { NSegs,   "N Segs",   "count",  2.0f, 91.0f,   31.0f,  31.0f,             true,  1.0f },
+    { SegSize, "Seg Size", "length", 1.0f, 48.0f,   11.0f,  11.0f,             false, 0.2f },
+    { SegMix,  "Seg Mix",  "mix",    0.0f, 120.0f,  100.0f, 0.0f,              false, 1.0f },
+};
+
 namespace
 {
 const juce::String kindName (ModelTree::ArgType type)
 {
-    switch (type)
-    {
-        case ModelTree::NSegs:   return "N Segs";
-        case ModelTree::SegSize: return "Seg Size";
-        case ModelTree::SegMix:  return "Seg Mix";
-        case ModelTree::Tone:
-        case ModelTree::Mode:
-        case ModelTree::Invalid:
-        default:                 return {};
-    }
+    return ModelTree::isPerStage (type) ? juce::String (ModelTree::stageKind (type).idSuffix) : juce::String();
 }
 
 juce::StringArray buildCanonicalIds()
@@ -31,8 +29,8 @@ juce::StringArray buildCanonicalIds()
     juce::StringArray ids { "Mode", "Tone" };
 
     for (int stage = 1; stage <= ModelTree::numStages; ++stage)
-        for (auto type : { ModelTree::NSegs, ModelTree::SegSize, ModelTree::SegMix })
-            ids.add (ModelTree::ArgType_toString (type, stage));
+        for (const auto& kind : ModelTree::stageKinds)
+            ids.add (ModelTree::ArgType_toString (kind.type, stage));
 
     return ids;
 }
@@ -56,16 +54,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout (bool lv2SafeId
 
     for (int stage = 1; stage <= ModelTree::numStages; ++stage)
     {
-        const auto nSegs = ModelTree::ArgType_toString (ModelTree::NSegs, stage);
-        const auto segSize = ModelTree::ArgType_toString (ModelTree::SegSize, stage);
-        const auto segMix = ModelTree::ArgType_toString (ModelTree::SegMix, stage);
+        for (const auto& kind : ModelTree::stageKinds)
+        {
+            const auto id = ModelTree::ArgType_toString (kind.type, stage);
+            const auto defaultValue = stage == 1 ? kind.firstStageDefault : kind.otherStagesDefault;
 
-        layout.add (std::make_unique<juce::AudioParameterInt> (idFor (nSegs), nSegs, 2, 91, 31));
-        layout.add (std::make_unique<juce::AudioParameterFloat> (idFor (segSize), segSize,
-                                                                 juce::NormalisableRange<float> (1.0f, 48.0f, 0.01f), 11.0f));
-        layout.add (std::make_unique<juce::AudioParameterFloat> (idFor (segMix), segMix,
-                                                                 juce::NormalisableRange<float> (0.0f, 120.0f, 0.01f),
-                                                                 stage == 1 ? 100.0f : 0.0f));
+            if (kind.whole)
+                layout.add (std::make_unique<juce::AudioParameterInt> (idFor (id), id, (int) kind.minimum, (int) kind.maximum,
+                                                                       (int) defaultValue));
+            else
+                layout.add (std::make_unique<juce::AudioParameterFloat> (idFor (id), id,
+                                                                         juce::NormalisableRange<float> (kind.minimum, kind.maximum, 0.01f),
+                                                                         defaultValue));
+        }
     }
 
     return layout;
@@ -94,11 +95,11 @@ juce::String ModelTree::ArgType_toString (ArgType type, int stageIndex)
 
 void ModelTree::ArgType_index_fromString (const juce::String& parameterID, ArgType& type, int& stageIndex)
 {
-    for (auto kind : { NSegs, SegSize, SegMix })
+    for (const auto& kind : stageKinds)
     {
-        if (parameterID.endsWith (kindName (kind)))
+        if (parameterID.endsWith (kind.idSuffix))
         {
-            type = kind;
+            type = kind.type;
             stageIndex = parameterID.upToFirstOccurrenceOf ("-", true, false).getIntValue();
             return;
         }
@@ -131,8 +132,7 @@ juce::String ModelTree::lv2SafeId (const juce::String& canonical)
 
     // Letters, digits and "_" only, and in host order when sorted, as hosts
     // built on the framework list LV2 parameters by URI.
-    static const char* const lv2KindNames[] = { "count", "length", "mix" };
-    return "stage" + juce::String (stage) + "_" + lv2KindNames[type];
+    return "stage" + juce::String (stage) + "_" + stageKind (type).lv2Name;
 }
 
 juce::String ModelTree::liveId (const juce::String& canonical) const

@@ -50,6 +50,31 @@ public:
     /** The kinds of parameter each stage has: NSegs, SegSize, SegMix. */
     static constexpr int kindsPerStage = 3;
 
+    /** What defines one per-stage kind; `stageKinds` holds them in ArgType
+        order, and the layout, the IDs, the LV2 names, the editor's keyboard
+        steps and the DSP's sizing limits all come from it. */
+    struct StageKind
+    {
+        ArgType type;
+        const char* idSuffix; // "N Segs": the ID is "1- N Segs"
+        const char* lv2Name;  // "count": the LV2 ID is "stage1_count"
+        float minimum, maximum;
+        float firstStageDefault, otherStagesDefault;
+        bool whole;           // an integer parameter
+        float keyboardStep;   // what an arrow key adds in the editor
+    };
+
+    static const StageKind stageKinds[kindsPerStage];
+
+    /** The entry of `stageKinds` for a per-stage type. */
+    static const StageKind& stageKind (ArgType type) { return stageKinds[(int) type]; }
+
+    /** Whether the type is one of the per-stage kinds (they come first). */
+    static constexpr bool isPerStage (ArgType type) { return (int) type >= 0 && (int) type < kindsPerStage; }
+
+    /** The parameters in all: every stage's kinds, Tone and Mode. */
+    static constexpr int numParameters = numStages * kindsPerStage + 2;
+
     static const std::vector<std::string> modeChoices;
 
     /** The index of the mode choice with this name ("Series" 0, "Parallel"

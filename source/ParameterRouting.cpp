@@ -2,21 +2,16 @@
 
 namespace
 {
-bool isPerStage (ModelTree::ArgType type)
-{
-    return type == ModelTree::NSegs || type == ModelTree::SegSize || type == ModelTree::SegMix;
-}
-
 bool onMessageThread()
 {
     return juce::MessageManager::existsAndIsCurrentThread();
 }
 
 /** Whether a parsed ID names one of the parameters: a global kind, or a
-    per-stage kind of stage 1 to 3. */
+    per-stage kind of stage 1 to numStages. */
 bool namesAParameter (ModelTree::ArgType type, int stage)
 {
-    return type != ModelTree::Invalid && (! isPerStage (type) || (stage >= 1 && stage <= ModelTree::numStages));
+    return type != ModelTree::Invalid && (! ModelTree::isPerStage (type) || (stage >= 1 && stage <= ModelTree::numStages));
 }
 } // namespace
 
@@ -231,7 +226,7 @@ void PluginProcessor::setAsGesture (juce::RangedAudioParameter& parameter, float
 
 juce::uint32 PluginProcessor::labelBit (ModelTree::ArgType type, int stage)
 {
-    if (isPerStage (type))
+    if (ModelTree::isPerStage (type))
         return 1u << ((stage - 1) * ModelTree::kindsPerStage + (int) type);
 
     return type == ModelTree::Tone ? 1u << firstGlobalLabelBit : 1u << (firstGlobalLabelBit + 1);

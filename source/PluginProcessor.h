@@ -215,7 +215,7 @@ private:
         PluginProcessor& processor;
     };
 
-    std::array<ParameterRoute, 11> routes;
+    std::array<ParameterRoute, ModelTree::numParameters> routes;
 
     /** Set while every value is reported to an LV2 host. A thread-local
         flag would do, but the first touch of a plug-in's thread-local

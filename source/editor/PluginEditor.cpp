@@ -142,9 +142,11 @@ void PluginEditor::wireStage (int s)
     stage.lightSuite().setComponentHelpText (stageHint (helpText_stageIndicator, s));
     stage.light().addListener (this);
 
-    wireSuite (stage.sliderSuite (1), ModelTree::ArgType_toString (ModelTree::NSegs, s), 1.0f, stageHint (helpText_N, s));
-    wireSuite (stage.sliderSuite (2), ModelTree::ArgType_toString (ModelTree::SegSize, s), 0.2f, stageHint (helpText_S, s));
-    wireSuite (stage.sliderSuite (3), ModelTree::ArgType_toString (ModelTree::SegMix, s), 1.0f, stageHint (helpText_stageMix, s));
+    const juce::String* hints[ModelTree::kindsPerStage] { &helpText_N, &helpText_S, &helpText_stageMix };
+
+    for (const auto& kind : ModelTree::stageKinds)
+        wireSuite (stage.sliderSuite (1 + (int) kind.type), ModelTree::ArgType_toString (kind.type, s), kind.keyboardStep,
+                   stageHint (*hints[(int) kind.type], s));
 }
 
 void PluginEditor::pushEveryLabel()
