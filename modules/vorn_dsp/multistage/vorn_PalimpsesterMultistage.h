@@ -282,12 +282,14 @@ private:
             return;
         }
 
+        // A silent stage in the chain passes its input through unmixed.
+        using Delivery = typename PalimpsesterStage<FloatType>::Delivery;
+        const auto how = sounding == 0 ? Delivery::none : Delivery::replace;
+
         for (int s = 0; s < NumStages; ++s)
         {
             const InputBlock stageInput (output);
-            stages[(size_t) s]->process (stageInput, n, segmentBuffer, output,
-                                         stageSilent[s] ? FloatType (0) : FloatType (1),
-                                         false, false, sounding == 0);
+            stages[(size_t) s]->process (stageInput, n, segmentBuffer, output, how);
         }
     }
 
@@ -400,13 +402,18 @@ private:
         }
        #endif
 
+        // The first stage after silent ones replaces the block, the rest add
+        // to it; a silent stage after a sounding one adds nothing.
+        using Delivery = typename PalimpsesterStage<FloatType>::Delivery;
         bool earlierAllSilent = true;
 
         for (int s = 0; s < NumStages; ++s)
         {
-            const auto gain = stageSilent[s] ? FloatType (0) : FloatType (1);
-            stages[(size_t) s]->process (stageInput, n, segmentBuffer, output, gain,
-                                         true, sounding > 0 && earlierAllSilent, sounding == 0);
+            const auto how = sounding == 0 ? Delivery::none
+                           : earlierAllSilent ? Delivery::replace
+                           : stageSilent[s] ? Delivery::filterOnly
+                                            : Delivery::add;
+            stages[(size_t) s]->process (stageInput, n, segmentBuffer, output, how);
             earlierAllSilent = earlierAllSilent && stageSilent[s];
         }
     }

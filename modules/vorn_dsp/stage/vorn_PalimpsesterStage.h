@@ -143,26 +143,32 @@ public:
     /** Whether the mix sits at exactly 0: such a stage is silent. */
     bool isSilent() noexcept { return mix.isAtRest (0); }
 
+    /** What `process` does with the block's share of the stage's output. */
+    enum class Delivery
+    {
+        none,       // the block stays as it is; the output is let go (all stages silent)
+        replace,    // the output replaces the block, which then passes the tone filter
+        add,        // the output is added to the block, which then passes the tone filter
+        filterOnly  // the output is let go; the block passes the tone filter (a silent stage in a sum)
+    };
+
+    /** Captures the block, processes the batch it completes, and delivers
+        the output queued D samples ago as `how` says. */
     void process (const InputBlock& input,
                   int numSamples,
                   CircularBuffer<FloatType>& segmentBuffer,
                   OutputBlock& output,
-                  FloatType gain,
-                  bool accumulate,
-                  bool firstWriter,
-                  bool discard) noexcept
+                  Delivery how) noexcept
     {
         captureAndResample (input, numSamples, segmentBuffer);
 
-        if (discard)
+        if (how == Delivery::none)
         {
-            for (int c = 0; c < numChannels; ++c)
-                outputQueue.discard (c, numSamples);
-
+            skipDelivery (numSamples);
             return;
         }
 
-        deliver (output, numSamples, gain, accumulate && ! firstWriter);
+        deliver (output, numSamples, how);
 
         toneFilter.checkCoeffs (numSamples);
 
@@ -230,7 +236,7 @@ public:
         samples replace the block's. */
     void deliverReplacing (OutputBlock& output, int numSamples) noexcept
     {
-        deliver (output, numSamples, 1, false);
+        deliver (output, numSamples, Delivery::replace);
     }
 
     /** Whether the next `numSamples` queued samples of every channel lie in
@@ -540,7 +546,7 @@ private:
         }
     }
 
-    void deliver (OutputBlock& output, int numSamples, FloatType gain, bool add) noexcept
+    void deliver (OutputBlock& output, int numSamples, Delivery how) noexcept
     {
         const auto channels = jmin (numChannels, (int) output.getNumChannels());
 
@@ -550,28 +556,28 @@ private:
             const auto waiting = outputQueue.available[(size_t) c];
             const auto n = jmin (waiting, numSamples);
 
-            if (add)
+            switch (how)
             {
-                if (gain <= 0)
-                {
+                case Delivery::none:
+                case Delivery::filterOnly:
                     outputQueue.discard (c, numSamples);
-                    continue;
+                    break;
+
+                case Delivery::add:
+                {
+                    auto* popped = resampledScratch.data();
+                    outputQueue.pop (c, popped, n);
+                    FloatVectorOperations::add (destination, popped, n);
+                    break;
                 }
 
-                auto* popped = resampledScratch.data();
-                outputQueue.pop (c, popped, n);
-                FloatVectorOperations::addWithMultiply (destination, popped, gain, n);
-                continue;
+                case Delivery::replace:
+                    outputQueue.pop (c, destination, n);
+
+                    if (n < numSamples)
+                        std::fill (destination + n, destination + numSamples, FloatType (0));
+                    break;
             }
-
-            const auto scale = gain > 0 ? gain : FloatType (1);
-            outputQueue.pop (c, destination, n);
-
-            if (scale != 1)
-                FloatVectorOperations::multiply (destination, scale, n);
-
-            if (n < numSamples)
-                std::fill (destination + n, destination + numSamples, FloatType (0));
         }
     }
 

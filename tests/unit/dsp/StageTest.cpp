@@ -20,11 +20,13 @@ struct StageRig
         segments.reset (channels, capacity);
     }
 
-    void process (juce::AudioBuffer<float>& buffer, int start, int n, float gain = 1, bool accumulate = false, bool firstWriter = false, bool discard = false)
+    using Delivery = PalimpsesterStage<float>::Delivery;
+
+    void process (juce::AudioBuffer<float>& buffer, int start, int n, Delivery how = Delivery::replace)
     {
         juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) buffer.getNumChannels(), (size_t) start, (size_t) n);
         const juce::dsp::AudioBlock<const float> input (block);
-        stage.process (input, n, segments, block, gain, accumulate, firstWriter, discard);
+        stage.process (input, n, segments, block, how);
     }
 
     juce::dsp::ProcessSpec setup;
@@ -237,7 +239,7 @@ TEST (Stage, DiscardLeavesTheBlockUntouchedWhileTheQueuesAdvance)
     const auto before = buffer;
     const auto waiting = rig.stage.outputQueue.available[0];
 
-    rig.process (buffer, 0, 64, 0, false, false, true);
+    rig.process (buffer, 0, 64, StageRig::Delivery::none);
 
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 64; ++i)
@@ -259,7 +261,7 @@ TEST (Stage, AccumulateWithGainZeroAddsNothingButFiltersTheBlock)
     juce::AudioBuffer<float> buffer (1, 64);
     buffer.clear();
     buffer.setSample (0, 0, 1.0f);
-    rig.process (buffer, 0, 64, 0, true, false, false);
+    rig.process (buffer, 0, 64, StageRig::Delivery::filterOnly);
 
     // The impulse already in the block went through the -56 dB shelf.
     EXPECT_LT (buffer.getSample (0, 0), 1.0f);
