@@ -103,20 +103,22 @@ juce::String PluginProcessor::labelText (ModelTree::ArgType type, int stage)
     if (! namesAParameter (type, stage))
         return {};
 
+    const auto index = (size_t) juce::jmax (0, stage - 1); // the DSP counts stages from 0
+
     switch (type)
     {
         case ModelTree::NSegs:
         {
-            const auto& count = dsp.stages[(size_t) stage - 1]->numSegments;
+            const auto& count = dsp.stages[index]->numSegments;
             return prefixed (count.name, std::to_string (count.value.load()), count.postfix);
         }
 
         case ModelTree::SegSize:
-            return juce::String (juce::CharPointer_UTF8 (dsp.stages[(size_t) stage - 1]->segmentSize.getLabelText (1).c_str()))
+            return juce::String (juce::CharPointer_UTF8 (dsp.stages[index]->segmentSize.getLabelText (1).c_str()))
                 .replace ("<microseconds>", juce::CharPointer_UTF8 ("\xc2\xb5s"));
 
         case ModelTree::SegMix:
-            return juce::String (dsp.stages[(size_t) stage - 1]->mix.getLabelText (1));
+            return juce::String (dsp.stages[index]->mix.getLabelText (1));
 
         case ModelTree::Tone:
         {
