@@ -64,7 +64,7 @@ TEST (FactoryTableRows, FileAndResourceNamesComeFromTheRowsPlace)
     const juce::String table = juce::String (fullHeader) + "\n# a comment\n"
         + "Pads\tDon't stop - live\tSeries\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0\n"
         + "Pads\tBroken\tSideways\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0\n"
-        + juce::String (juce::CharPointer_UTF8 ("Pads\t\xc3\x87a va\tParallel\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0\n"));
+        + juce::String (juce::CharPointer_UTF8 ("Pads\t\xc3\x87" "a va\tParallel\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0\n"));
     juce::StringArray problems;
     const auto rows = parseFactoryPresetTable (table, problems);
 
