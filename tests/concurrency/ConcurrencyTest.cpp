@@ -119,7 +119,7 @@ TEST (Concurrency, ParameterWritesFromSeveralThreadsWhileProcessing)
 
     // Once the writers are done the DSP holds what the tree holds.
     for (int stage = 1; stage <= 3; ++stage)
-        EXPECT_EQ (processor.dsp.stages[(size_t) stage - 1]->mix.requestedTarget.load(),
+        EXPECT_EQ (processor.dsp.stages[(size_t) stage - 1]->mix.requestedValue(),
                    plainValue (processor, ModelTree::ArgType_toString (ModelTree::SegMix, stage)));
 }
 

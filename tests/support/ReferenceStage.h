@@ -33,7 +33,7 @@ public:
     {
         segmentSize.resetForSampleRate (sampleRate);
         mix.resetForSampleRate (sampleRate);
-        segmentSeconds = segmentSize.tracked.load();
+        segmentSeconds = segmentSize.trackedValue();
         inputQueue.reset (numChannels, latency, 0);
         outputQueue.reset (numChannels, 2 * latency, latency);
         fresh = true;
@@ -155,25 +155,13 @@ private:
                 T = taken;
         }
 
-        const bool mixQueued = mix.tryFillQueueStepByStep (T);
-        if (segmentSize.trySkipAndQueueOne (T))
-        {
-            segmentSeconds = segmentSize.queue[0];
-            segmentSize.releaseQueue();
-        }
-        else
-        {
-            segmentSeconds = segmentSize.tracked.load();
-        }
+        const auto mixSteps = mix.advance (T, Read::everyStep);
+        segmentSeconds = segmentSize.advance (T, Read::lastStep).value;
 
-        bool shortcutOne = false, shortcutZero = false, heldQueue = mixQueued;
-        if (mixQueued && mix.queue.size() == 1 && (mix.queue[0] == 1.0f || mix.queue[0] == 0.0f))
-        {
-            shortcutOne = mix.queue[0] == 1.0f;
-            shortcutZero = ! shortcutOne;
-            mix.releaseQueue();
-            heldQueue = false;
-        }
+        // One value for the whole batch: at 1 the pairs are exchanged, at 0 left.
+        const bool oneValue = mixSteps.numSteps <= 1;
+        const bool shortcutOne = oneValue && mixSteps.value == 1.0f;
+        const bool shortcutZero = oneValue && mixSteps.value == 0.0f;
 
         for (int c = 0; c < numChannels; ++c)
         {
@@ -182,9 +170,9 @@ private:
 
             for (int g = 0; g < G; ++g)
             {
-                float K = mix.tracked.load();
-                if (heldQueue)
-                    K = mix.queue[(size_t) std::min (mix.queueIndex, (int) std::floor ((float) (g * N) * ((float) T / (float) M)))];
+                float K = mixSteps.value;
+                if (! oneValue)
+                    K = mixSteps.steps[std::min (mixSteps.numSteps - 1, (int) std::floor ((float) (g * N) * ((float) T / (float) M)))];
 
                 for (int j = 0; j < N / 2; j += 2)
                 {
@@ -215,9 +203,6 @@ private:
                 }
             }
         }
-
-        if (heldQueue)
-            mix.releaseQueue();
 
         for (int c = 0; c < numChannels; ++c)
         {

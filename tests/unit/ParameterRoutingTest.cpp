@@ -198,7 +198,7 @@ TEST (RoutingWithoutEditor, UpdatesTheDspAndTheFlagWithoutLabelWork)
     setPlain (processor, "3- Seg Size", 30);
 
     EXPECT_EQ (processor.dsp.stages[0]->numSegments.value.load(), 12);
-    EXPECT_EQ (processor.dsp.stages[2]->segmentSize.target, 30.0f);
+    EXPECT_EQ (processor.dsp.stages[2]->segmentSize.targetValue(), 30.0f);
     EXPECT_TRUE (processor.presetModified.load());
 
     // An editor opened later gets no stale labels.

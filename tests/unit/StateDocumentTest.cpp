@@ -190,8 +190,8 @@ TEST (StateDocument, ValuesThatAreNotValidNumbersCannotReachTheDsp)
 
     for (auto& stage : processor.dsp.stages)
     {
-        EXPECT_TRUE (std::isfinite (stage->segmentSize.target));
-        EXPECT_TRUE (std::isfinite (stage->mix.target));
+        EXPECT_TRUE (std::isfinite (stage->segmentSize.targetValue()));
+        EXPECT_TRUE (std::isfinite (stage->mix.targetValue()));
         EXPECT_TRUE (std::isfinite (stage->toneFilter.tone.value.load()));
     }
 }

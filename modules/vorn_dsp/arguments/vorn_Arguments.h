@@ -15,14 +15,25 @@ std::string stringFromFloat (FloatType value, int precision)
     return stream.str();
 }
 
+/** How a consumer reads the ramp it advances by n steps. */
+enum class Read
+{
+    firstStep, // the value after the first step (block-rate coefficients)
+    lastStep,  // the value after the last step
+    everyStep  // every step's value, for consumers that follow the ramp through the block
+};
+
+/** Lets a test reach an argument's flags and queue; defined by tests only. */
+struct ArgumentInternals;
+
 /** The DSP-side copy of one setting: writers set a target on any thread, the
-    audio thread advances a linear ramp towards it and publishes the result
-    as `tracked`. Two busy flags replace locks, and nobody waits for them on
-    the way of a block: a writer or a reset that finds `valueBusy` held parks
-    its request in atomics, and whoever takes the flag next (another writer,
-    or the audio thread at the start of its update) carries it out. The
-    audio thread only tries the flags and skips its update for a block when
-    one is held.
+    audio thread advances a linear ramp towards it with `advance`, the one
+    call its consumers make. Two busy flags replace locks, and nobody waits
+    for them on the way of a block: a writer or a reset that finds the value
+    busy parks its request in atomics, and whoever takes the flag next
+    (another writer, or the audio thread at the start of its update) carries
+    it out. The audio thread only tries the flags and reads the last
+    published value for a block when one is held.
 
     With `Tracking` false the values leave unconverted; with `Tracking` true
     `trackingValue` converts each published value (percent to fraction,
@@ -38,14 +49,13 @@ public:
         requestedTarget.store (initialValue, std::memory_order_release);
     }
 
+    virtual ~FloatArg_v2() = default;
+
     /** The label of the newest target asked for, readable on any thread. */
     virtual std::string getLabelText (int decimals)
     {
         return prefix() + stringFromFloat (requestedTarget.load(), decimals) + postfix;
     }
-
-    virtual FloatType trackingValue (FloatType x) { return x; }
-    virtual void _reset() {}
 
     /** Publishes the initial value; derived classes call it from their
         constructor, where the conversion of the subclass is in place. */
@@ -59,8 +69,8 @@ public:
     }
 
     /** Any thread, never waits: moves the target, starting a ramp from
-        `current` when it differs; a repeated target is ignored. When
-        `valueBusy` is held elsewhere the value is parked, and the holder's
+        the present value when it differs; a repeated target is ignored. When
+        the value is busy elsewhere the target is parked, and the holder's
         successor (at the latest the audio thread's next update) applies it. */
     void setTarget (FloatType value) noexcept
     {
@@ -69,6 +79,169 @@ public:
         settled.store (false);
         applyParkedIfFree();
     }
+
+    /** The reset sequence of the owners: ramp time for `rate`, then snap to
+        the newest target. Never waits; parked like a target when a writer
+        holds the value at that moment. */
+    void resetForSampleRate (FloatType rate) noexcept
+    {
+        parkedRate.store (rate, std::memory_order_release);
+        resetParked.store (true, std::memory_order_release);
+        settled.store (false);
+        applyParkedIfFree();
+    }
+
+    /** Preparation only: reserves the queue so that `Read::everyStep` never
+        allocates. */
+    void setQueueSize (int n)
+    {
+        busy::acquireBlocking (queueBusy, queueWaitMs);
+        queue.reserve ((size_t) jmax (0, n));
+        busy::release (queueBusy);
+    }
+
+    /** What `advance` gives its consumer. While it lives it holds the
+        argument's queue, which `steps` views (`Read::everyStep` only); it
+        lets go when it goes, or at `release`. */
+    class Reading
+    {
+    public:
+        Reading (Reading&& other) noexcept
+            : atRest (other.atRest), advanced (other.advanced), value (other.value),
+              steps (other.steps), numSteps (other.numSteps), owner (std::exchange (other.owner, nullptr))
+        {
+        }
+
+        Reading& operator= (Reading&&) = delete;
+        ~Reading() { release(); }
+
+        void release() noexcept
+        {
+            if (owner != nullptr)
+                std::exchange (owner, nullptr)->releaseQueue();
+        }
+
+        bool atRest = false;   // the value sat still: nothing was taken or moved
+        bool advanced = false; // the ramp was advanced (false too when a flag was held elsewhere)
+        FloatType value = 0;   // the value read (with everyStep the last step's)
+        const FloatType* steps = nullptr;
+        int numSteps = 0;
+
+    private:
+        friend class FloatArg_v2;
+        Reading (bool rests, FloatType v) noexcept : atRest (rests), value (v) {}
+        FloatArg_v2* owner = nullptr;
+    };
+
+    /** Audio thread, never waits: advances the ramp by up to `n` steps and
+        reads it as `read` says. A setting at rest is read without taking a
+        flag (each read-modify-write costs as much as a few hundred samples
+        of arithmetic). When a flag is held elsewhere nothing moves and the
+        last published value is read. */
+    Reading advance (int n, Read read) noexcept
+    {
+        if (FloatType resting; isSettled (resting))
+            return { true, tracked.load() };
+
+        const bool taken = read == Read::firstStep  ? tryGetNextAndSkipSteps (n)
+                           : read == Read::lastStep ? trySkipAndQueueOne (n)
+                                                    : n >= 1 && tryFillQueueStepByStep (n);
+        if (! taken)
+            return { false, tracked.load() };
+
+        Reading reading { false, queue.empty() ? tracked.load() : queue[(size_t) queueIndex] };
+        reading.advanced = true;
+
+        if (read == Read::everyStep && ! queue.empty())
+        {
+            reading.steps = queue.data();
+            reading.numSteps = queueIndex + 1;
+            reading.owner = this;
+        }
+        else
+        {
+            releaseQueue();
+        }
+
+        return reading;
+    }
+
+    /** Never waits, takes no flag: true, with the value it rests at, when
+        no ramp runs and no request waits. Writers clear the mark after
+        making their request visible; whoever holds the value sets it again
+        when it leaves the value at rest. A request made while a consumer
+        looks is seen at its next look, as when the flag is busy. */
+    bool isSettled (FloatType& restingValue) const noexcept
+    {
+        if (! settled.load (std::memory_order_acquire))
+            return false;
+
+        restingValue = settledValue.load (std::memory_order_relaxed);
+        return true;
+    }
+
+    /** Whether the value sits still at exactly `value`. Uses the published
+        value when another thread holds the flag. */
+    bool isAtRest (FloatType value) noexcept
+    {
+        if (FloatType resting; isSettled (resting))
+            return resting == value;
+
+        if (valueBusy.load (std::memory_order_acquire))
+            return tracked.load() == output (value);
+
+        if (! busy::tryAcquire (valueBusy))
+            return tracked.load() == output (value);
+
+        applyParked();
+        const bool atRest = stepsRemaining <= 0 && current == value;
+        releaseValue();
+        return atRest;
+    }
+
+    /** The newest target asked for, readable on any thread. */
+    FloatType requestedValue() const noexcept { return requestedTarget.load(); }
+
+    /** The last published (converted) value, readable on any thread. */
+    FloatType trackedValue() const noexcept { return tracked.load(); }
+
+    // Views of the ramp for its owner after a reset, and for tests; only the
+    // thread that advances reads them while audio runs.
+    FloatType currentValue() const noexcept { return current; }
+    FloatType targetValue() const noexcept { return target; }
+    FloatType stepIncrement() const noexcept { return increment; }
+    int stepsLeft() const noexcept { return stepsRemaining; }
+    int stepsPerRamp() const noexcept { return rampLength; }
+
+    std::string name = "Value";
+    std::string postfix;
+
+protected:
+    virtual FloatType trackingValue (FloatType x) { return x; }
+    virtual void _reset() {}
+
+    FloatType output (FloatType x)
+    {
+        if constexpr (Tracking)
+            return trackingValue (x);
+        else
+            return x;
+    }
+
+    std::string prefix() const
+    {
+        return name.empty() ? std::string() : name + prefixValueSeparator;
+    }
+
+    /** Replaces `text` by the label's prefix, `text` and `postfix`. Not
+        called: the processor composes label texts itself. */
+    void _concatPrefixPostfix (std::string& text) const
+    {
+        text = prefix() + text + postfix;
+    }
+
+private:
+    friend struct ArgumentInternals;
 
     /** With `valueBusy` held. Callers outside the class go through
         `setTarget`, which keeps `requestedTarget` in step. */
@@ -118,17 +291,6 @@ public:
         _reset();
     }
 
-    /** The reset sequence of the owners: ramp time for `rate`, then snap to
-        the newest target. Never waits; parked like a target when a writer
-        holds `valueBusy` at that moment. */
-    void resetForSampleRate (FloatType rate) noexcept
-    {
-        parkedRate.store (rate, std::memory_order_release);
-        resetParked.store (true, std::memory_order_release);
-        settled.store (false);
-        applyParkedIfFree();
-    }
-
     /** With `valueBusy` held: carries out what writers and resets parked,
         the target first, so that a reset snaps to the newest target. */
     void applyParked() noexcept
@@ -158,65 +320,13 @@ public:
         }
     }
 
-    /** Reserves the queue so that filling it never allocates. */
-    void setQueueSize (int n)
-    {
-        busy::acquireBlocking (queueBusy, queueWaitMs);
-        queue.reserve ((size_t) jmax (0, n));
-        busy::release (queueBusy);
-    }
-
-    /** Never waits, takes no flag: true, with the value it rests at, when
-        no ramp runs and no request waits. Consumers that look at a setting
-        in every block ask this first, so that a setting that sits still
-        costs them no read-modify-write of a flag (each costs as much as a
-        few hundred samples of arithmetic). Writers clear the mark after
-        making their request visible; whoever holds `valueBusy` sets it
-        again when it leaves the value at rest. A request made while a
-        consumer looks is seen at its next look, as when the flag is busy. */
-    bool isSettled (FloatType& restingValue) const noexcept
-    {
-        if (! settled.load (std::memory_order_acquire))
-            return false;
-
-        restingValue = settledValue.load (std::memory_order_relaxed);
-        return true;
-    }
-
-    /** Whether the value sits still at exactly `value`. Uses the tracked
-        value when another thread holds the flag. */
-    bool isAtRest (FloatType value) noexcept
-    {
-        if (FloatType resting; isSettled (resting))
-            return resting == value;
-
-        if (valueBusy.load (std::memory_order_acquire))
-            return tracked.load() == output (value);
-
-        if (! busy::tryAcquire (valueBusy))
-            return tracked.load() == output (value);
-
-        applyParked();
-        const bool atRest = stepsRemaining <= 0 && current == value;
-        releaseValue();
-        return atRest;
-    }
-
-    /** Block-rate consumers (`Tracking` false): advances the ramp by up to
-        `n` steps and queues the value after the first one. On success the
-        caller reads the queue and then calls `releaseQueue`. */
+    /** Block-rate read: advances the ramp by up to `n` steps and queues the
+        value after the first one. On success the queue stays held. */
     bool tryGetNextAndSkipSteps (int n) noexcept
     {
-        if (n < 1 || valueBusy.load (std::memory_order_acquire) || ! busy::tryAcquire (valueBusy))
+        if (n < 1 || valueBusy.load (std::memory_order_acquire) || ! tryAcquireBoth())
             return false;
 
-        if (! busy::tryAcquire (queueBusy))
-        {
-            busy::release (valueBusy);
-            return false;
-        }
-
-        applyParked();
         queueActive = true;
         queue.clear();
         queueIndex = 0;
@@ -228,21 +338,21 @@ public:
         else
         {
             step();
-            pushToQueue (current);
+            pushToQueue (output (current));
 
             for (int i = 1; i < n && stepsRemaining > 0; ++i)
                 step();
 
-            tracked.store (current, std::memory_order_release);
+            tracked.store (output (current), std::memory_order_release);
         }
 
         releaseValue();
         return true;
     }
 
-    /** Per-step consumers (`Tracking` true): advances the ramp by up to `n`
-        steps, queueing every converted value. Returns false, touching
-        nothing, when a flag is held elsewhere. */
+    /** Per-step read: advances the ramp by up to `n` steps, queueing every
+        converted value (the published one when no ramp runs). On success
+        the queue stays held. */
     bool tryFillQueueStepByStep (int n) noexcept
     {
         if (! tryAcquireBoth())
@@ -272,8 +382,8 @@ public:
         return true;
     }
 
-    /** Sample-rate consumers needing one value per block (`Tracking` true):
-        advances the ramp by `n` steps and queues the value after the last. */
+    /** Read after the last step: advances the ramp by `n` steps and queues
+        the value after the last. On success the queue stays held. */
     bool trySkipAndQueueOne (int n) noexcept
     {
         if (n <= 0 || ! tryAcquireBoth())
@@ -305,56 +415,23 @@ public:
         busy::release (queueBusy);
     }
 
-    std::atomic<bool> valueBusy { false };
-    int valueWaitMs = 1;      // not read: no writer blocks on `valueBusy`, a busy one parks its value
-    bool queueActive = false; // written with the queue's state; nothing reads it
-    FloatType current;
-    FloatType target;
-    FloatType increment = 0;
-    FloatType rampSeconds = (FloatType) 0.075;
-    FloatType sampleRate = 44100;
-    int rampLength = 3308;
-    int stepsRemaining = 0;
-    std::atomic<FloatType> tracked { 0 };
-    std::string name = "Value";
-    std::string postfix;
-    std::atomic<bool> queueBusy { false };
-    int queueWaitMs = 1;
-    std::vector<FloatType> queue;
-    int queueIndex = 0;
-
-    // Requests parked by writers and resets that found `valueBusy` held.
-    std::atomic<FloatType> requestedTarget { 0 };
-    std::atomic<bool> targetParked { false };
-    std::atomic<FloatType> parkedRate { 0 };
-    std::atomic<bool> resetParked { false };
-
-    // At rest at `settledValue`, with nothing waiting; see isSettled.
-    std::atomic<bool> settled { false };
-    std::atomic<FloatType> settledValue { 0 };
-
-protected:
-    FloatType output (FloatType x)
+    /** Takes both flags and carries out the parked requests, or takes
+        nothing. */
+    bool tryAcquireBoth() noexcept
     {
-        if constexpr (Tracking)
-            return trackingValue (x);
-        else
-            return x;
+        if (! busy::tryAcquire (valueBusy))
+            return false;
+
+        if (! busy::tryAcquire (queueBusy))
+        {
+            busy::release (valueBusy);
+            return false;
+        }
+
+        applyParked();
+        return true;
     }
 
-    std::string prefix() const
-    {
-        return name.empty() ? std::string() : name + prefixValueSeparator;
-    }
-
-    /** Replaces `text` by the label's prefix, `text` and `postfix`. Not
-        called: the processor composes label texts itself. */
-    void _concatPrefixPostfix (std::string& text) const
-    {
-        text = prefix() + text + postfix;
-    }
-
-private:
     void applyParkedIfFree() noexcept
     {
         if (busy::tryAcquire (valueBusy))
@@ -382,23 +459,6 @@ private:
         busy::release (valueBusy);
     }
 
-    /** Takes both flags and carries out the parked requests, or takes
-        nothing. */
-    bool tryAcquireBoth() noexcept
-    {
-        if (! busy::tryAcquire (valueBusy))
-            return false;
-
-        if (! busy::tryAcquire (queueBusy))
-        {
-            busy::release (valueBusy);
-            return false;
-        }
-
-        applyParked();
-        return true;
-    }
-
     // The queue is reserved beforehand; a value beyond its capacity is
     // dropped rather than allocated on the audio thread.
     void pushToQueue (FloatType value) noexcept
@@ -406,6 +466,32 @@ private:
         if (queue.size() < queue.capacity())
             queue.push_back (value);
     }
+
+    std::atomic<bool> valueBusy { false };
+    int valueWaitMs = 1;      // not read: no writer blocks on `valueBusy`, a busy one parks its value
+    bool queueActive = false; // written with the queue's state; nothing reads it
+    FloatType current;
+    FloatType target;
+    FloatType increment = 0;
+    FloatType rampSeconds = (FloatType) 0.075;
+    FloatType sampleRate = 44100;
+    int rampLength = 3308;
+    int stepsRemaining = 0;
+    std::atomic<FloatType> tracked { 0 };
+    std::atomic<bool> queueBusy { false };
+    int queueWaitMs = 1;
+    std::vector<FloatType> queue;
+    int queueIndex = 0;
+
+    // Requests parked by writers and resets that found `valueBusy` held.
+    std::atomic<FloatType> requestedTarget { 0 };
+    std::atomic<bool> targetParked { false };
+    std::atomic<FloatType> parkedRate { 0 };
+    std::atomic<bool> resetParked { false };
+
+    // At rest at `settledValue`, with nothing waiting; see isSettled.
+    std::atomic<bool> settled { false };
+    std::atomic<FloatType> settledValue { 0 };
 };
 
 /** A ramped percentage whose tracked value is a fraction (100 % reads 1). */
@@ -418,6 +504,7 @@ public:
         this->initialise (initialPercent);
     }
 
+protected:
     FloatType trackingValue (FloatType x) override { return x * (FloatType) 0.01; }
 };
 

@@ -342,29 +342,17 @@ private:
         z2[(size_t) c + 1] = r2;
     }
 
-    /** Moves one applied value along its argument's ramp; true if it moved. */
+    /** Moves one applied value along its argument's ramp to the value
+        after the block's first step; true if it changed. While the flags
+        are held elsewhere the applied value stays for this block. */
     static bool updateApplied (FloatArg_v2<FloatType, false>& argument, FloatType& applied, int numSamples) noexcept
     {
-        if (FloatType resting; argument.isSettled (resting) && resting == applied)
+        const auto next = argument.advance (numSamples, Read::firstStep);
+
+        if (! (next.atRest || next.advanced) || next.value == applied)
             return false;
 
-        bool needsUpdate;
-
-        if (argument.valueBusy.load (std::memory_order_acquire) || ! busy::tryAcquire (argument.valueBusy))
-        {
-            needsUpdate = argument.tracked.load() != applied;
-        }
-        else
-        {
-            needsUpdate = argument.stepsRemaining > 0 || argument.current != applied;
-            busy::release (argument.valueBusy);
-        }
-
-        if (! needsUpdate || ! argument.tryGetNextAndSkipSteps (numSamples))
-            return false;
-
-        applied = argument.queue.empty() ? argument.tracked.load() : argument.queue.front();
-        argument.releaseQueue();
+        applied = next.value;
         return true;
     }
 };

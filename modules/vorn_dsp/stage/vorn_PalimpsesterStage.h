@@ -70,9 +70,9 @@ public:
             this->gain.setTarget (gainForTone (lastTone));
             HighShelfFilter<T>::_reset();
 
-            this->appliedFrequency = this->frequency.current;
-            this->appliedQ = this->q.current;
-            this->appliedGain = this->gain.current;
+            this->appliedFrequency = this->frequency.currentValue();
+            this->appliedQ = this->q.currentValue();
+            this->appliedGain = this->gain.currentValue();
             this->computeCoefficients (this->appliedFrequency, this->appliedQ, this->appliedGain);
             this->active = ! this->gain.isAtRest (0);
         }
@@ -106,7 +106,7 @@ public:
     {
         segmentSize.resetForSampleRate (sampleRate);
         mix.resetForSampleRate (sampleRate);
-        segmentSeconds = segmentSize.tracked.load();
+        segmentSeconds = segmentSize.trackedValue();
 
         fillQueues (latency, 0);
         blockOfWaiting.assign ((size_t) latency + 1, -1);
@@ -319,13 +319,14 @@ private:
         for (int c = 0; c < numChannels; c += 2)
             T = resampleToSegments (c, jmin (2, numChannels - c), segmentBuffer, L, M);
 
-        const auto mixPlan = advanceArguments (T);
+        // The segment length is read after the batch's T steps, the mix
+        // step by step, since groups later in the batch take later steps.
+        const auto mixSteps = mix.advance (T, Read::everyStep);
+        segmentSeconds = segmentSize.advance (T, Read::lastStep).value;
+        const auto mixPlan = planFor (mixSteps);
 
         for (int c = 0; c < numChannels; ++c)
-            mirror (segmentValues (segmentBuffer, c), G, N, M, T, mixPlan);
-
-        if (mixPlan == MixPlan::perGroup)
-            mix.releaseQueue();
+            mirror (segmentValues (segmentBuffer, c), G, N, M, T, mixPlan, mixSteps);
 
         for (int c = 0; c < numChannels; c += 2)
             resampleToAudio (c, jmin (2, numChannels - c), segmentBuffer, L, M, T);
@@ -425,48 +426,22 @@ private:
         return points;
     }
 
-    enum class MixPlan { exchange, leave, perGroup, tracked };
+    using MixReading = typename FloatArg_v2<FloatType, true>::Reading;
 
-    /** Advances the mix by T steps and the segment length by T samples, and
-        says how this batch mixes. */
-    MixPlan advanceArguments (int T) noexcept
+    enum class MixPlan { exchange, leave, perGroup, constant };
+
+    /** How this batch mixes: a mix standing at 1 or 0 exchanges or leaves
+        the pairs, one that moves within the batch is looked up per group. */
+    static MixPlan planFor (const MixReading& mixSteps) noexcept
     {
-        // Settings that sit still are read without taking their flags: the
-        // same values the queues would hold, for far less.
-        FloatType resting;
-        const bool mixSettled = mix.isSettled (resting);
-        const bool mixQueued = ! mixSettled && mix.tryFillQueueStepByStep (T);
+        if (mixSteps.numSteps > 1)
+            return MixPlan::perGroup;
 
-        if (! segmentSize.isSettled (resting) && segmentSize.trySkipAndQueueOne (T))
-        {
-            segmentSeconds = segmentSize.queue.empty() ? segmentSize.tracked.load() : segmentSize.queue.front();
-            segmentSize.releaseQueue();
-        }
-        else
-        {
-            segmentSeconds = segmentSize.tracked.load();
-        }
-
-        if (mixSettled)
-        {
-            const auto K = mix.tracked.load();
-            return K == 1 ? MixPlan::exchange : (K == 0 ? MixPlan::leave : MixPlan::tracked);
-        }
-
-        if (! mixQueued)
-            return MixPlan::tracked;
-
-        if (mix.queue.size() == 1 && (mix.queue[0] == 1 || mix.queue[0] == 0))
-        {
-            const auto exchange = mix.queue[0] == 1;
-            mix.releaseQueue();
-            return exchange ? MixPlan::exchange : MixPlan::leave;
-        }
-
-        return MixPlan::perGroup;
+        const auto K = mixSteps.value;
+        return K == 1 ? MixPlan::exchange : (K == 0 ? MixPlan::leave : MixPlan::constant);
     }
 
-    void mirror (FloatType* values, int G, int N, int M, int T, MixPlan plan) noexcept
+    void mirror (FloatType* values, int G, int N, int M, int T, MixPlan plan, const MixReading& mixSteps) noexcept
     {
         switch (plan)
         {
@@ -480,19 +455,19 @@ private:
             case MixPlan::perGroup:
             {
                 const auto ratio = (FloatType) T / (FloatType) M;
-                const auto* queue = mix.queue.data();
-                const auto lastIndex = mix.queueIndex;
+                const auto* steps = mixSteps.steps;
+                const auto lastIndex = mixSteps.numSteps - 1;
                 // The product is never negative: truncation is its floor.
                 segment_kernels::mixPairs (values, G, N, [=] (int g)
                 {
-                    return queue[jmin (lastIndex, (int) ((FloatType) (g * N) * ratio))];
+                    return steps[jmin (lastIndex, (int) ((FloatType) (g * N) * ratio))];
                 });
                 break;
             }
 
-            case MixPlan::tracked:
+            case MixPlan::constant:
             {
-                const auto K = mix.tracked.load();
+                const auto K = mixSteps.value;
                 segment_kernels::mixPairs (values, G, N, [K] (int) { return K; });
                 break;
             }

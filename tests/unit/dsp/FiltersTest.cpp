@@ -35,7 +35,7 @@ TEST_P (ToneShelf, ResetLeavesTheShelfAtThePresentToneAtRest)
     filter.prepare ({ 48000.0, 512, 2 });
 
     EXPECT_FLOAT_EQ (filter.appliedGain, GetParam().shelfDb);
-    EXPECT_EQ (filter.gain.stepsRemaining, 0);
+    EXPECT_EQ (filter.gain.stepsLeft(), 0);
     EXPECT_FLOAT_EQ (filter.appliedFrequency, 12300.0f);
     EXPECT_FLOAT_EQ (filter.appliedQ, 0.9f);
     EXPECT_NEAR (responseDb (filter, 23900.0, 48000.0), GetParam().shelfDb, 0.5);
@@ -133,7 +133,7 @@ TEST (ToneShelf, ResetClearsTheStateAndEndsRamps)
     auto buffer = noise (2, 128);
     juce::dsp::AudioBlock<float> block (buffer);
     filter.process (juce::dsp::ProcessContextReplacing<float> (block));
-    ASSERT_GT (filter.gain.stepsRemaining, 0);
+    ASSERT_GT (filter.gain.stepsLeft(), 0);
 
     filter.reset();
     for (int c = 0; c < 2; ++c)
@@ -141,8 +141,8 @@ TEST (ToneShelf, ResetClearsTheStateAndEndsRamps)
         EXPECT_EQ (filter.z1[(size_t) c], 0.0f);
         EXPECT_EQ (filter.z2[(size_t) c], 0.0f);
     }
-    EXPECT_EQ (filter.gain.stepsRemaining, 0);
-    EXPECT_FLOAT_EQ (filter.gain.current, Tone::gainForTone (60));
+    EXPECT_EQ (filter.gain.stepsLeft(), 0);
+    EXPECT_FLOAT_EQ (filter.gain.currentValue(), Tone::gainForTone (60));
     EXPECT_FLOAT_EQ (filter.appliedGain, Tone::gainForTone (60));
 }
 
