@@ -293,10 +293,15 @@ private:
         }
     }
 
+    using Ordering = typename PalimpsesterStage<FloatType>::Ordering;
+
+    /** Stage s's steps, for the orders below that interleave stages. */
+    Ordering stepsOf (int s) const noexcept { return Ordering (*stages[(size_t) s]); }
+
     bool canDeliverAhead (int n) const noexcept
     {
-        for (const auto& stage : stages)
-            if (! stage->canDeliverAhead (n))
+        for (int s = 0; s < NumStages; ++s)
+            if (! stepsOf (s).canDeliverAhead (n))
                 return false;
 
         return true;
@@ -335,7 +340,7 @@ private:
             else
             {
                 auto* room = capturedChannels.data() + s * numChannels;
-                capturedInPlace[s + 1] = stages[(size_t) s + 1]->captureRoom (room, n);
+                capturedInPlace[s + 1] = stepsOf (s + 1).captureRoom (room, n);
                 blocks[s] = capturedInPlace[s + 1] ? room : chainScratch.getArrayOfWritePointers() + s * numChannels;
             }
 
@@ -343,33 +348,33 @@ private:
             filters[s] = &stages[(size_t) s]->toneFilter;
         }
 
-        stages[0]->captureAndResample (InputBlock (output), n, segmentBuffer);
+        stepsOf (0).captureAndResample (InputBlock (output), n, segmentBuffer);
 
         for (int s = 0; s < NumStages; ++s)
         {
-            auto& stage = *stages[(size_t) s];
+            auto steps = stepsOf (s);
             filters[s]->checkCoeffs (n);
 
             auto* queued = queuedChannels.data() + s * numChannels;
-            readInPlace[s] = filters[s]->active && stage.queuedInOnePiece (queued, n);
+            readInPlace[s] = filters[s]->active && steps.queuedInOnePiece (queued, n);
             sources[s] = readInPlace[s] ? queued : blocks[s];
 
             if (! readInPlace[s])
-                stage.deliverReplacing (stageOutputs[s], n);
+                steps.deliverReplacing (stageOutputs[s], n);
         }
 
         IIRFilter_OrderTwo<FloatType>::filterSideBySide (filters, sources, blocks, NumStages, numChannels, n);
 
         for (int s = 0; s < NumStages; ++s)
             if (readInPlace[s])
-                stages[(size_t) s]->skipDelivery (n);
+                stepsOf (s).skipDelivery (n);
 
         for (int s = 1; s < NumStages; ++s)
         {
             if (capturedInPlace[s])
-                stages[(size_t) s]->resampleCaptured (n, segmentBuffer);
+                stepsOf (s).resampleCaptured (n, segmentBuffer);
             else
-                stages[(size_t) s]->captureAndResample (InputBlock (stageOutputs[s - 1]), n, segmentBuffer);
+                stepsOf (s).captureAndResample (InputBlock (stageOutputs[s - 1]), n, segmentBuffer);
         }
     }
 
@@ -440,19 +445,20 @@ private:
         for (int s = 0; s < NumStages; ++s)
         {
             auto& stage = *stages[(size_t) s];
+            auto steps = stepsOf (s);
             auto* const* delivered = s == 0 ? chainChannels.data() : chainScratch.getArrayOfWritePointers() + (s - 1) * numChannels;
             auto* queued = queuedChannels.data() + s * numChannels;
 
-            stage.captureAndResample (stageInput, n, segmentBuffer);
+            steps.captureAndResample (stageInput, n, segmentBuffer);
             how[s] = earlierAllSilent ? Contribution::replaces : (stageSilent[s] ? Contribution::none : Contribution::adds);
             earlierAllSilent = earlierAllSilent && stageSilent[s];
             deliveries[s] = delivered;
 
             if (how[s] == Contribution::none)
             {
-                stage.skipDelivery (n);
+                steps.skipDelivery (n);
             }
-            else if (stage.queuedInOnePiece (queued, n))
+            else if (steps.queuedInOnePiece (queued, n))
             {
                 readInPlace[s] = true;
                 deliveries[s] = queued;
@@ -460,7 +466,7 @@ private:
             else
             {
                 OutputBlock block (delivered, (size_t) numChannels, (size_t) n);
-                stage.deliverReplacing (block, n);
+                steps.deliverReplacing (block, n);
             }
 
             stage.toneFilter.checkCoeffs (n);
@@ -471,7 +477,7 @@ private:
 
         for (int s = 0; s < NumStages; ++s)
             if (readInPlace[s])
-                stages[(size_t) s]->skipDelivery (n);
+                stepsOf (s).skipDelivery (n);
     }
    #endif
 

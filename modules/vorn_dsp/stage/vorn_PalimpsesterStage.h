@@ -3,6 +3,9 @@
 namespace juce::vorn_dsp
 {
 
+template <typename FloatType, int NumStages>
+class PalimpsesterMultistage;
+
 /** One stage of the effect: resamples its input onto a grid of equal
     segments, mirrors every group of N segments onto itself by the mix,
     resamples back and delivers the result D samples later through a high
@@ -160,11 +163,12 @@ public:
                   OutputBlock& output,
                   Delivery how) noexcept
     {
-        captureAndResample (input, numSamples, segmentBuffer);
+        Ordering steps (*this);
+        steps.captureAndResample (input, numSamples, segmentBuffer);
 
         if (how == Delivery::none)
         {
-            skipDelivery (numSamples);
+            steps.skipDelivery (numSamples);
             return;
         }
 
@@ -179,98 +183,122 @@ public:
         }
     }
 
-    /** The first half of `process`: captures the block and processes the
-        batch it completes, queueing the result for later blocks. */
-    void captureAndResample (const InputBlock& input, int numSamples, CircularBuffer<FloatType>& segmentBuffer) noexcept
+    /** The steps of `process` one by one, for the multistage, which orders
+        them across its stages itself: it delivers every stage's queued
+        output before capturing, captures straight into a stage's input
+        queue, and reads queued output where it lies. Only the multistage
+        (and `process`) make one. */
+    class Ordering
     {
-        capture (input, numSamples);
-        processBatch (segmentBuffer);
-    }
-
-    /** Whether the next block's `numSamples` samples of every channel can
-        be written straight into the input queue, in one piece: then
-        `channels[c]` points where they go, and `resampleCaptured` takes
-        them, which spares copying them in. */
-    bool captureRoom (FloatType** channels, int numSamples) noexcept
-    {
-        for (int c = 0; c < numChannels; ++c)
+    public:
+        /** The first half of `process`: captures the block and processes the
+            batch it completes, queueing the result for later blocks. */
+        void captureAndResample (const InputBlock& input, int numSamples, CircularBuffer<FloatType>& segmentBuffer) noexcept
         {
-            channels[c] = inputQueue.reserve (c, numSamples);
-
-            if (channels[c] == nullptr)
-                return false;
+            stage.capture (input, numSamples);
+            stage.processBatch (segmentBuffer);
         }
 
-        return true;
-    }
-
-    /** `captureAndResample` for a block written where `captureRoom` said. */
-    void resampleCaptured (int numSamples, CircularBuffer<FloatType>& segmentBuffer) noexcept
-    {
-        for (int c = 0; c < numChannels; ++c)
-            inputQueue.commit (c, numSamples);
-
-        processBatch (segmentBuffer);
-    }
-
-    /** Whether the next `numSamples` output samples are queued already and
-        the batch of a block of `numSamples` cannot fill the queue: then they
-        can be delivered before the block is captured, with the same result
-        as after. Every stage's latency leaves that much room, so this holds
-        at every block but right after a change of the block size. */
-    bool canDeliverAhead (int numSamples) const noexcept
-    {
-        for (int c = 0; c < numChannels; ++c)
+        /** Whether the next block's `numSamples` samples of every channel can
+            be written straight into the input queue, in one piece: then
+            `channels[c]` points where they go, and `resampleCaptured` takes
+            them, which spares copying them in. */
+        bool captureRoom (FloatType** channels, int numSamples) noexcept
         {
-            const auto queued = outputQueue.available[(size_t) c];
+            for (int c = 0; c < stage.numChannels; ++c)
+            {
+                channels[c] = stage.inputQueue.reserve (c, numSamples);
 
-            if (queued < numSamples || queued + inputQueue.available[(size_t) c] + numSamples > outputQueue.capacity)
-                return false;
+                if (channels[c] == nullptr)
+                    return false;
+            }
+
+            return true;
         }
 
-        return true;
-    }
-
-    /** The second half of `process` for a stage whose delivery is taken as
-        it stands, without the tone filter: the next `numSamples` queued
-        samples replace the block's. */
-    void deliverReplacing (OutputBlock& output, int numSamples) noexcept
-    {
-        deliver (output, numSamples, Delivery::replace);
-    }
-
-    /** Whether the next `numSamples` queued samples of every channel lie in
-        one piece in the queue: then `channels[c]` points at them, to be
-        read in place and dropped with `skipDelivery`, which spares copying
-        them out. */
-    bool queuedInOnePiece (const FloatType** channels, int numSamples) const noexcept
-    {
-        for (int c = 0; c < numChannels; ++c)
+        /** `captureAndResample` for a block written where `captureRoom` said. */
+        void resampleCaptured (int numSamples, CircularBuffer<FloatType>& segmentBuffer) noexcept
         {
-            if (outputQueue.available[(size_t) c] < numSamples)
-                return false;
+            for (int c = 0; c < stage.numChannels; ++c)
+                stage.inputQueue.commit (c, numSamples);
 
-            channels[c] = outputQueue.front (c, numSamples);
-
-            if (channels[c] == nullptr)
-                return false;
+            stage.processBatch (segmentBuffer);
         }
 
-        return true;
-    }
+        /** Whether the next `numSamples` output samples are queued already and
+            the batch of a block of `numSamples` cannot fill the queue: then they
+            can be delivered before the block is captured, with the same result
+            as after. Every stage's latency leaves that much room, so this holds
+            at every block but right after a change of the block size. */
+        bool canDeliverAhead (int numSamples) const noexcept
+        {
+            for (int c = 0; c < stage.numChannels; ++c)
+            {
+                const auto queued = stage.outputQueue.available[(size_t) c];
 
-    /** Drops the next `numSamples` queued samples: those of a silent stage
-        that adds nothing to a sum, or those read in place. */
-    void skipDelivery (int numSamples) noexcept
-    {
-        for (int c = 0; c < numChannels; ++c)
-            outputQueue.discard (c, numSamples);
-    }
+                if (queued < numSamples || queued + stage.inputQueue.available[(size_t) c] + numSamples > stage.outputQueue.capacity)
+                    return false;
+            }
+
+            return true;
+        }
+
+        /** The second half of `process` for a stage whose delivery is taken as
+            it stands, without the tone filter: the next `numSamples` queued
+            samples replace the block's. */
+        void deliverReplacing (OutputBlock& output, int numSamples) noexcept
+        {
+            stage.deliver (output, numSamples, Delivery::replace);
+        }
+
+        /** Whether the next `numSamples` queued samples of every channel lie in
+            one piece in the queue: then `channels[c]` points at them, to be
+            read in place and dropped with `skipDelivery`, which spares copying
+            them out. */
+        bool queuedInOnePiece (const FloatType** channels, int numSamples) const noexcept
+        {
+            for (int c = 0; c < stage.numChannels; ++c)
+            {
+                if (stage.outputQueue.available[(size_t) c] < numSamples)
+                    return false;
+
+                channels[c] = stage.outputQueue.front (c, numSamples);
+
+                if (channels[c] == nullptr)
+                    return false;
+            }
+
+            return true;
+        }
+
+        /** Drops the next `numSamples` queued samples: those of a silent stage
+            that adds nothing to a sum, or those read in place. */
+        void skipDelivery (int numSamples) noexcept
+        {
+            for (int c = 0; c < stage.numChannels; ++c)
+                stage.outputQueue.discard (c, numSamples);
+        }
+
+    private:
+        template <typename, int> friend class PalimpsesterMultistage;
+        friend class PalimpsesterStage;
+
+        explicit Ordering (PalimpsesterStage& s) noexcept : stage (s) {}
+
+        PalimpsesterStage& stage;
+    };
 
     ToneFilter<FloatType> toneFilter;
     SecondsTrackingMicrosecondsArg_v2<FloatType> segmentSize { 50 };
     IntArg_v2 numSegments { 2 };
     PercentArg_v2<FloatType> mix { 100 };
+
+    /** Captured samples not yet resampled, and output samples queued for
+        delivery, of channel 0. */
+    int waitingToResample() const noexcept { return inputQueue.available[0]; }
+    int waitingToDeliver() const noexcept { return outputQueue.available[0]; }
+
+private:
     int numChannels = 0;
     FloatType sampleRate = 44100;
     FloatType segmentSeconds = (FloatType) 0.00005;
@@ -280,8 +308,6 @@ public:
         back. Only their p1, which starts the next batch, is carried. */
     std::vector<LagrangeInterpolator_4Points<FloatType>> interpolators;
     bool fresh = true;
-
-private:
     /** The queues hold `latency` samples of silence, `waiting` of them in
         the input queue, still to be resampled. */
     void fillQueues (int latency, int waiting)

@@ -237,7 +237,7 @@ TEST (Stage, DiscardLeavesTheBlockUntouchedWhileTheQueuesAdvance)
     StageRig rig (44100, 64, 2);
     auto buffer = noise (2, 64, 5);
     const auto before = buffer;
-    const auto waiting = rig.stage.outputQueue.available[0];
+    const auto waiting = rig.stage.waitingToDeliver();
 
     rig.process (buffer, 0, 64, StageRig::Delivery::none);
 
@@ -248,8 +248,8 @@ TEST (Stage, DiscardLeavesTheBlockUntouchedWhileTheQueuesAdvance)
     // 64 samples went in and 64 were dropped from the output: whatever the
     // batch moved from the input to the output queue, the stage stays D
     // samples ahead, as if it had delivered.
-    EXPECT_GT (rig.stage.inputQueue.available[0], 0);
-    EXPECT_EQ (rig.stage.inputQueue.available[0] + rig.stage.outputQueue.available[0], waiting);
+    EXPECT_GT (rig.stage.waitingToResample(), 0);
+    EXPECT_EQ (rig.stage.waitingToResample() + rig.stage.waitingToDeliver(), waiting);
 }
 
 TEST (Stage, AccumulateWithGainZeroAddsNothingButFiltersTheBlock)
