@@ -29,6 +29,24 @@
 #include <vector>
 
 #include "simd/vorn_InstructionSets.h"
+#include "simd/vorn_Lanes.h"
+
+namespace juce::vorn_dsp
+{
+#define VORN_LANE_FORMULA_FUNCTION
+#include "simd/vorn_LaneFormulas.h"
+#undef VORN_LANE_FORMULA_FUNCTION
+} // namespace juce::vorn_dsp
+
+#if VORN_DSP_AVX2
+namespace juce::vorn_dsp::avx2
+{
+#define VORN_LANE_FORMULA_FUNCTION VORN_AVX2_FUNCTION
+#include "simd/vorn_LaneFormulas.h"
+#undef VORN_LANE_FORMULA_FUNCTION
+} // namespace juce::vorn_dsp::avx2
+#endif
+
 #include "processor/vorn_Processor.h"
 #include "processor/vorn_FixedBlockFifo.h"
 #include "arguments/vorn_BusyFlag.h"

@@ -6,21 +6,10 @@ namespace juce::vorn_dsp
 #if VORN_DSP_SSE
 namespace sse
 {
-/** A second-order section's coefficients and state in four lanes. */
-struct Section4
-{
-    __m128 b0, b1, b2, a1, a2, s1, s2;
-
-    /** One sample of the transposed direct form II: lane by lane the
-        operations of the scalar filter in the same order, so the same bits. */
-    __m128 step (__m128 x) noexcept
-    {
-        const auto y = _mm_add_ps (_mm_mul_ps (b0, x), s1);
-        s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, y)), s2);
-        s2 = _mm_sub_ps (_mm_mul_ps (b2, x), _mm_mul_ps (a2, y));
-        return y;
-    }
-};
+/** A second-order section's coefficients and state in four lanes: lane by
+    lane the operations of the scalar filter in the same order, so the same
+    bits. */
+using Section4 = BiquadSection<Lanes4>;
 } // namespace sse
 #endif
 
@@ -186,22 +175,21 @@ protected:
     }
 
 private:
+    /** Channel c's section: the coefficients with its state. */
+    BiquadSection<FloatType> sectionOf (int c) const noexcept
+    {
+        return { coeffs[0], coeffs[1], coeffs[2], coeffs[3], coeffs[4], z1[(size_t) c], z2[(size_t) c] };
+    }
+
     void filterOne (FloatType* samples, int c, int numSamples) noexcept
     {
-        const auto b0 = coeffs[0], b1 = coeffs[1], b2 = coeffs[2], a1 = coeffs[3], a2 = coeffs[4];
-        auto s1 = z1[(size_t) c], s2 = z2[(size_t) c];
+        auto section = sectionOf (c);
 
         for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = samples[i];
-            const auto y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            samples[i] = y;
-        }
+            samples[i] = section.step (samples[i]);
 
-        z1[(size_t) c] = s1;
-        z2[(size_t) c] = s2;
+        z1[(size_t) c] = section.s1;
+        z2[(size_t) c] = section.s2;
     }
 
    #if VORN_DSP_SSE
@@ -319,27 +307,18 @@ private:
 
     void filterTwo (FloatType* left, FloatType* right, int c, int numSamples) noexcept
     {
-        const auto b0 = coeffs[0], b1 = coeffs[1], b2 = coeffs[2], a1 = coeffs[3], a2 = coeffs[4];
-        auto l1 = z1[(size_t) c], l2 = z2[(size_t) c];
-        auto r1 = z1[(size_t) c + 1], r2 = z2[(size_t) c + 1];
+        auto l = sectionOf (c), r = sectionOf (c + 1);
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto xl = left[i], xr = right[i];
-            const auto yl = b0 * xl + l1;
-            const auto yr = b0 * xr + r1;
-            l1 = b1 * xl - a1 * yl + l2;
-            r1 = b1 * xr - a1 * yr + r2;
-            l2 = b2 * xl - a2 * yl;
-            r2 = b2 * xr - a2 * yr;
-            left[i] = yl;
-            right[i] = yr;
+            left[i] = l.step (left[i]);
+            right[i] = r.step (right[i]);
         }
 
-        z1[(size_t) c] = l1;
-        z2[(size_t) c] = l2;
-        z1[(size_t) c + 1] = r1;
-        z2[(size_t) c + 1] = r2;
+        z1[(size_t) c] = l.s1;
+        z2[(size_t) c] = l.s2;
+        z1[(size_t) c + 1] = r.s1;
+        z2[(size_t) c + 1] = r.s2;
     }
 
     /** Moves one applied value along its argument's ramp to the value

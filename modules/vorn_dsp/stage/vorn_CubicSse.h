@@ -5,37 +5,14 @@
 namespace juce::vorn_dsp::sse
 {
 
-/** Four cubic evaluations side by side, with the operations of
-    `CubicCoefficients::through` and `evaluate` in the same order, so that
-    each lane is bit-identical to the scalar computation. */
-struct Cubic4
+/** Four cubics side by side. */
+using Cubic4 = Cubic<Lanes4>;
+
+/** The same cubic in every lane. */
+inline Cubic4 broadcast (const Cubic<float>& c) noexcept
 {
-    __m128 c0, c1, c2, c3;
-
-    static Cubic4 through (__m128 p0, __m128 p1, __m128 p2, __m128 p3) noexcept
-    {
-        const auto third = _mm_set1_ps (CubicCoefficients<float>::third);
-        const auto half = _mm_set1_ps (CubicCoefficients<float>::half);
-        const auto sixth = _mm_set1_ps (CubicCoefficients<float>::sixth);
-
-        const auto outer = _mm_mul_ps (_mm_add_ps (p0, p2), half);
-        return { p1,
-                 _mm_sub_ps (_mm_sub_ps (_mm_sub_ps (p2, _mm_mul_ps (p0, third)), _mm_mul_ps (p1, half)), _mm_mul_ps (p3, sixth)),
-                 _mm_sub_ps (outer, p1),
-                 _mm_add_ps (_mm_mul_ps (_mm_sub_ps (p3, p0), sixth), _mm_mul_ps (_mm_sub_ps (p1, p2), half)) };
-    }
-
-    /** The same cubic in every lane. */
-    static Cubic4 broadcast (const CubicCoefficients<float>& c) noexcept
-    {
-        return { _mm_set1_ps (c.c0), _mm_set1_ps (c.c1), _mm_set1_ps (c.c2), _mm_set1_ps (c.c3) };
-    }
-
-    __m128 evaluate (__m128 t) const noexcept
-    {
-        return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, t), c2), t), c1), t), c0);
-    }
-};
+    return { Lanes4 (c.c0), Lanes4 (c.c1), Lanes4 (c.c2), Lanes4 (c.c3) };
+}
 
 /** The four points starting at `points + base[j]` for each lane j, as the
     columns p0, p1, p2, p3. */

@@ -23,7 +23,7 @@ inline FloatType segmentValueAt (const FloatType* points, FloatType x) noexcept
     const auto t = x - (FloatType) i;
 
     return t == 0 ? points[i + 1]
-                  : CubicCoefficients<FloatType>::through (points[i], points[i + 1], points[i + 2], points[i + 3]).evaluate (t);
+                  : Cubic<FloatType>::through (points[i], points[i + 1], points[i + 2], points[i + 3]).evaluate (t);
 }
 
 #if VORN_DSP_SSE
@@ -35,7 +35,7 @@ inline void broadcastCubics (const float* const* points, int i, sse::Cubic4* cub
     for (int c = 0; c < Channels; ++c)
     {
         const auto* p = points[c] + i;
-        cubics[c] = sse::Cubic4::broadcast (CubicCoefficients<float>::through (p[0], p[1], p[2], p[3]));
+        cubics[c] = sse::broadcast (Cubic<float>::through (p[0], p[1], p[2], p[3]));
     }
 }
 
@@ -173,7 +173,7 @@ int resampleToSegments (const FloatType* const* points, FloatType L, int M, Floa
                     for (int c = 0; c < Channels; ++c)
                     {
                         const auto* p = points[c] + first;
-                        cached[c] = sse::Cubic4::broadcast (CubicCoefficients<float>::through (p[0], p[1], p[2], p[3]));
+                        cached[c] = sse::broadcast (Cubic<float>::through (p[0], p[1], p[2], p[3]));
                     }
 
                     cachedIndex = first;
@@ -459,7 +459,7 @@ void resampleToAudio (const FloatType* const* values, FloatType L, int M, int T,
         {
             const auto* v = values[c] + M - r;
             output[c][k] = d == (FloatType) r ? v[0]
-                                              : CubicCoefficients<FloatType>::through (v[-2], v[-1], v[0], v[1])
+                                              : Cubic<FloatType>::through (v[-2], v[-1], v[0], v[1])
                                                     .evaluate ((FloatType) (r + 1) - d);
         }
     }

@@ -23,28 +23,8 @@ inline bool isAvailable() noexcept
     return available && allowed().load (std::memory_order_relaxed);
 }
 
-struct Cubic8
-{
-    __m256 c0, c1, c2, c3;
-};
-
-VORN_AVX2_FUNCTION inline Cubic8 cubicThrough (__m256 p0, __m256 p1, __m256 p2, __m256 p3) noexcept
-{
-    const auto third = _mm256_set1_ps (CubicCoefficients<float>::third);
-    const auto half = _mm256_set1_ps (CubicCoefficients<float>::half);
-    const auto sixth = _mm256_set1_ps (CubicCoefficients<float>::sixth);
-
-    const auto outer = _mm256_mul_ps (_mm256_add_ps (p0, p2), half);
-    return { p1,
-             _mm256_sub_ps (_mm256_sub_ps (_mm256_sub_ps (p2, _mm256_mul_ps (p0, third)), _mm256_mul_ps (p1, half)), _mm256_mul_ps (p3, sixth)),
-             _mm256_sub_ps (outer, p1),
-             _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (p3, p0), sixth), _mm256_mul_ps (_mm256_sub_ps (p1, p2), half)) };
-}
-
-VORN_AVX2_FUNCTION inline __m256 evaluate (const Cubic8& c, __m256 t) noexcept
-{
-    return _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (c.c3, t), c.c2), t), c.c1), t), c.c0);
-}
+/** Eight cubics side by side. */
+using Cubic8 = Cubic<Lanes8>;
 
 VORN_AVX2_FUNCTION inline __m256 counting (int first) noexcept
 {
@@ -92,7 +72,7 @@ VORN_AVX2_FUNCTION inline void tabulateCubics (const float* points, int count, f
     for (int i = 0; i < count; i += 8)
     {
         const auto* p = points + i;
-        const auto cubic = cubicThrough (_mm256_loadu_ps (p), _mm256_loadu_ps (p + 1), _mm256_loadu_ps (p + 2), _mm256_loadu_ps (p + 3));
+        const auto cubic = Cubic8::through (_mm256_loadu_ps (p), _mm256_loadu_ps (p + 1), _mm256_loadu_ps (p + 2), _mm256_loadu_ps (p + 3));
         _mm256_storeu_ps (table + i, cubic.c0);
         _mm256_storeu_ps (table + stride + i, cubic.c1);
         _mm256_storeu_ps (table + 2 * stride + i, cubic.c2);
@@ -120,7 +100,7 @@ VORN_AVX2_FUNCTION inline void shortSegmentChunk (const float* const* table, int
                              _mm256_permutevar8x32_ps (_mm256_loadu_ps (row + stride), offset),
                              _mm256_permutevar8x32_ps (_mm256_loadu_ps (row + 2 * stride), offset),
                              _mm256_permutevar8x32_ps (_mm256_loadu_ps (row + 3 * stride), offset) };
-        _mm256_storeu_ps (out[c] + k, _mm256_blendv_ps (evaluate (cubic, t), cubic.c0, onSample));
+        _mm256_storeu_ps (out[c] + k, _mm256_blendv_ps (cubic.evaluate (t), cubic.c0, onSample));
     }
 }
 
@@ -196,8 +176,8 @@ VORN_AVX2_FUNCTION int resampleToSegments (const float* const* points, float L, 
         {
             __m256 p0, p1, p2, p3;
             gather (points[c], index, p0, p1, p2, p3);
-            const auto cubic = cubicThrough (p0, p1, p2, p3);
-            _mm256_storeu_ps (segments[c] + k, _mm256_blendv_ps (evaluate (cubic, t), p1, onSample));
+            const auto cubic = Cubic8::through (p0, p1, p2, p3);
+            _mm256_storeu_ps (segments[c] + k, _mm256_blendv_ps (cubic.evaluate (t), p1, onSample));
         }
     }
 
@@ -391,8 +371,8 @@ VORN_AVX2_FUNCTION int resampleToAudio (const float* const* values, float L, int
             {
                 __m256 p0, p1, p2, p3;
                 gather (values[c], firstPoints[i], p0, p1, p2, p3);
-                const auto cubic = cubicThrough (p0, p1, p2, p3);
-                _mm256_storeu_ps (output[c] + starts[i], _mm256_blendv_ps (evaluate (cubic, t), p2, onValue));
+                const auto cubic = Cubic8::through (p0, p1, p2, p3);
+                _mm256_storeu_ps (output[c] + starts[i], _mm256_blendv_ps (cubic.evaluate (t), p2, onValue));
             }
         }
     }
