@@ -23,14 +23,15 @@
 // microseconds against the steady clock over the whole run.
 // Settings: the defaults, the worst case in series and in parallel (three
 // stages at 120 %, 91 segments of 1 µs), and one factory preset of each
-// category. With PALIMPSESTER_BENCH_FOUR_LANES set, the eight-lane (AVX2)
-// kernels are not used, as on a processor without AVX2.
+// category. PALIMPSESTER_BENCH_LANES=4 keeps the kernels to four lanes, as
+// on a processor without AVX2; =1 runs the scalar code only.
 #include <PluginProcessor.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #if defined (__x86_64__) || defined (_M_X64)
@@ -103,9 +104,8 @@ inline std::uint64_t ticks() noexcept
 void processAudio (benchmark::State& state, const Setting& setting)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-   #if VORN_DSP_AVX2
-    juce::vorn_dsp::avx2::allowed() = std::getenv ("PALIMPSESTER_BENCH_FOUR_LANES") == nullptr;
-   #endif
+    const auto* lanes = std::getenv ("PALIMPSESTER_BENCH_LANES");
+    juce::vorn_dsp::simd::widestAllowed() = lanes != nullptr ? std::atoi (lanes) : 8;
     const auto sampleRate = (double) state.range (0);
     const auto blockSize = (int) state.range (1);
     PluginProcessor processor;

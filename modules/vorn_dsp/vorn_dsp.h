@@ -55,6 +55,7 @@ namespace juce::vorn_dsp::avx2
 #include "memory/vorn_LagrangeInterpolator.h"
 #include "stage/vorn_CubicSse.h"
 #include "filters/vorn_IIRFilter.h"
+#include "stage/vorn_SegmentKernelsSse.h"
 #include "stage/vorn_SegmentKernelsAvx.h"
 #include "stage/vorn_SegmentKernels.h"
 #include "stage/vorn_PalimpsesterStage.h"

@@ -2,23 +2,19 @@
 
 #include <vorn_dsp/vorn_dsp.h>
 
-/** Runs a test with the eight-lane kernels allowed or not, so that the
-    four-lane ones are checked too on processors that have AVX2. */
+#include <string>
+
+/** Runs a test with kernels of at most `lanes` lanes (8, 4 or 1), so that
+    the narrower ones, the scalar reference included, are checked too on
+    processors that have the wider ones. */
 struct KernelWidth
 {
-    explicit KernelWidth (bool wide)
-    {
-       #if VORN_DSP_AVX2
-        juce::vorn_dsp::avx2::allowed() = wide;
-       #else
-        (void) wide;
-       #endif
-    }
-
-    ~KernelWidth()
-    {
-       #if VORN_DSP_AVX2
-        juce::vorn_dsp::avx2::allowed() = true;
-       #endif
-    }
+    explicit KernelWidth (int lanes) { juce::vorn_dsp::simd::widestAllowed() = lanes; }
+    ~KernelWidth() { juce::vorn_dsp::simd::widestAllowed() = 8; }
 };
+
+/** "EightLanes", "FourLanes" or "Scalar", for test names. */
+inline std::string laneName (int lanes)
+{
+    return lanes >= 8 ? "EightLanes" : (lanes >= 4 ? "FourLanes" : "Scalar");
+}

@@ -115,7 +115,7 @@ public:
        #if VORN_DSP_SSE
         if constexpr (std::is_same_v<FloatType, float>)
         {
-            if (lanes > 1)
+            if (lanes > 1 && simd::allows (4))
             {
                 filterLanes (laneFilter, laneSource, laneSamples, laneChannel, lanes, numSamples);
                 return;

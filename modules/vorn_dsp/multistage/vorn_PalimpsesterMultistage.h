@@ -399,7 +399,7 @@ private:
        #if VORN_DSP_SSE
         if constexpr (std::is_same_v<FloatType, float>)
         {
-            if (sounding > 0 && channels == numChannels && canDeliverAhead (n))
+            if (sounding > 0 && channels == numChannels && simd::allows (4) && canDeliverAhead (n))
             {
                 sumDeliveredAhead (stageInput, output, n);
                 return;

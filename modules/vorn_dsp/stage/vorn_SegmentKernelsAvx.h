@@ -10,17 +10,12 @@
 namespace juce::vorn_dsp::avx2
 {
 
-/** Lets tests run the four-lane kernels on a processor that has AVX2. */
-inline std::atomic<bool>& allowed() noexcept
-{
-    static std::atomic<bool> flag { true };
-    return flag;
-}
-
+/** Whether the eight-lane kernels run: the processor has AVX2 and they are
+    allowed (see simd::widestAllowed). */
 inline bool isAvailable() noexcept
 {
     static const bool available = SystemStats::hasAVX2();
-    return available && allowed().load (std::memory_order_relaxed);
+    return available && simd::allows (8);
 }
 
 /** Eight cubics side by side. */

@@ -222,7 +222,7 @@ struct ChainCase
     float tone, laterTone;
 };
 
-class AgainstLiteralStages : public testing::TestWithParam<std::tuple<ChainCase, bool>> {};
+class AgainstLiteralStages : public testing::TestWithParam<std::tuple<ChainCase, int>> {};
 
 /** The whole effect against three literal stages put together as plainly
     as the routing reads: in series each replaces the block with its
@@ -323,10 +323,10 @@ INSTANTIATE_TEST_SUITE_P (Table, AgainstLiteralStages, testing::Combine (testing
     ChainCase { "SeriesFlatTone", false, 2, 44100, { 31, 31, 31 }, { 11, 11, 11 }, { 100, 0.5f, 100 }, 0, 100, 100 },
     ChainCase { "ParallelStereo", true, 2, 48000, { 31, 7, 91 }, { 11, 3.5f, 1 }, { 100, 37, 120 }, 0, 50, 20 },
     ChainCase { "ParallelMono", true, 1, 96000, { 9, 3, 44 }, { 5, 30, 1.5f }, { 80, 120, 20 }, 100, 0, 60 },
-    ChainCase { "ParallelFirstStageSilent", true, 2, 44100, { 31, 7, 91 }, { 11, 3.5f, 1 }, { 0, 60, 100 }, 0, 40, 90 }), testing::Bool()),
-    [] (const testing::TestParamInfo<std::tuple<ChainCase, bool>>& testCase)
+    ChainCase { "ParallelFirstStageSilent", true, 2, 44100, { 31, 7, 91 }, { 11, 3.5f, 1 }, { 0, 60, 100 }, 0, 40, 90 }), testing::Values (8, 4, 1)),
+    [] (const testing::TestParamInfo<std::tuple<ChainCase, int>>& testCase)
     {
-        return std::string (std::get<0> (testCase.param).name) + (std::get<1> (testCase.param) ? "Wide" : "Narrow");
+        return std::string (std::get<0> (testCase.param).name) + laneName (std::get<1> (testCase.param));
     });
 
 } // namespace

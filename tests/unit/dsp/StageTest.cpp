@@ -112,9 +112,9 @@ TEST (MixGroup, EightAndFourPairsAtATimeMatchPairByPair)
 {
     juce::Random random (9);
 
-    for (const bool wide : { true, false })
+    for (const int lanes : { 8, 4 })
     {
-        const KernelWidth width (wide);
+        const KernelWidth width (lanes);
 
         for (int N : { 2, 5, 16, 17, 20, 31, 32, 33, 48, 63, 64, 90, 91 })
             for (float K : { 0.3f, 1.0f, 1.2f })
@@ -128,12 +128,12 @@ TEST (MixGroup, EightAndFourPairsAtATimeMatchPairByPair)
                     segment_kernels::mixPair (expected[(size_t) j], expected[(size_t) (N - 1 - j)], K);
 
                 segment_kernels::mixGroup (values.data(), N, K);
-                EXPECT_EQ (values, expected) << "N " << N << ", K " << K << (wide ? ", eight lanes" : ", four lanes");
+                EXPECT_EQ (values, expected) << "N " << N << ", K " << K << ", " << laneName (lanes);
             }
     }
 }
 
-class AgainstLiteralStage : public testing::TestWithParam<std::tuple<BitExactCase, bool>> {};
+class AgainstLiteralStage : public testing::TestWithParam<std::tuple<BitExactCase, int>> {};
 
 TEST_P (AgainstLiteralStage, BitIdenticalOutput)
 {
@@ -198,10 +198,10 @@ INSTANTIATE_TEST_SUITE_P (Table, AgainstLiteralStage, testing::Combine (testing:
     BitExactCase { "HalfMixOddGroups", 44100, 7, 23.3f, 50, 23.3f, 50, 30 },
     BitExactCase { "RampingLengthAndMix", 44100, 12, 3, 0, 40, 120, 75 },
     BitExactCase { "MixRampingToZero", 96000, 5, 17, 80, 17, 0, 0 },
-    BitExactCase { "SegmentsNearOneSample", 48000, 3, 20.8333f, 100, 21, 60, 100 }), testing::Bool()),
-    [] (const testing::TestParamInfo<std::tuple<BitExactCase, bool>>& testCase)
+    BitExactCase { "SegmentsNearOneSample", 48000, 3, 20.8333f, 100, 21, 60, 100 }), testing::Values (8, 4, 1)),
+    [] (const testing::TestParamInfo<std::tuple<BitExactCase, int>>& testCase)
     {
-        return std::string (std::get<0> (testCase.param).name) + (std::get<1> (testCase.param) ? "Wide" : "Narrow");
+        return std::string (std::get<0> (testCase.param).name) + laneName (std::get<1> (testCase.param));
     });
 
 TEST (Stage, MixZeroIsTheInputResampledAndDelayedByTheLatency)
