@@ -3,6 +3,7 @@
 // The first editor of a process also loads the two embedded typefaces; it
 // is timed on its own before the benchmark runs.
 #include <PluginProcessor.h>
+#include <ProductIdentity.h>
 #include <QuietX11.h>
 #include <benchmark/benchmark.h>
 #include <editor/PluginEditor.h>
@@ -44,7 +45,7 @@ int main (int argc, char** argv)
     const auto dataRoot = juce::File::getSpecialLocation (juce::File::tempDirectory)
                               .getNonexistentChildFile ("palimpsester-editor-bench", {});
     dataRoot.createDirectory();
-    setenv ("PALIMPSESTER_DATA_ROOT", dataRoot.getFullPathName().toRawUTF8(), 1);
+    setenv (product_identity::dataRootVariable, dataRoot.getFullPathName().toRawUTF8(), 1);
 
     quietX11Errors();
     {

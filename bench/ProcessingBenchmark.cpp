@@ -26,6 +26,7 @@
 // category. PALIMPSESTER_BENCH_LANES=4 keeps the kernels to four lanes, as
 // on a processor without AVX2; =1 runs the scalar code only.
 #include <PluginProcessor.h>
+#include <ProductIdentity.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -188,7 +189,7 @@ int main (int argc, char** argv)
     const auto dataRoot = juce::File::getSpecialLocation (juce::File::tempDirectory)
                               .getNonexistentChildFile ("palimpsester-bench", {});
     dataRoot.createDirectory();
-    setenv ("PALIMPSESTER_DATA_ROOT", dataRoot.getFullPathName().toRawUTF8(), 1);
+    setenv (product_identity::dataRootVariable, dataRoot.getFullPathName().toRawUTF8(), 1);
 
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

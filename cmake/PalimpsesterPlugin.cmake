@@ -18,6 +18,11 @@ set(palimpsester_lv2_uri "https://quillmark.example/plugins/palimpsester")
 # the code and for the generated factory preset files.
 set(palimpsester_preset_format "Pl11")
 
+# The environment variable that, when set, is the only base of the data
+# folder (tests, tools and the LV2 manifest helper keep away from the
+# user's folders with it).
+set(palimpsester_data_root_variable "PALIMPSESTER_DATA_ROOT")
+
 # The maker's web site: every address the plug-in shows or opens (home,
 # product page, user guide, support, preset downloads) is made from it in
 # source/editor/WebPages.cpp, and nowhere else.
@@ -54,6 +59,7 @@ endif()
 if(TARGET juce_lv2_helper)
   target_sources(juce_lv2_helper PRIVATE ${CMAKE_SOURCE_DIR}/tools/lv2-helper/DataFolderInBuildTree.cpp)
   target_compile_definitions(juce_lv2_helper PRIVATE
+    PALIMPSESTER_DATA_ROOT_VARIABLE="${palimpsester_data_root_variable}"
     PALIMPSESTER_HELPER_DATA_ROOT="${CMAKE_BINARY_DIR}/lv2-helper-data")
 endif()
 
@@ -85,6 +91,7 @@ target_compile_definitions(Palimpsester
     JucePlugin_LV2URI="${palimpsester_lv2_uri}"
     PALIMPSESTER_WEBSITE="${PALIMPSESTER_WEBSITE}"
     PALIMPSESTER_PRESET_FORMAT="${palimpsester_preset_format}"
+    PALIMPSESTER_DATA_ROOT_VARIABLE="${palimpsester_data_root_variable}"
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_VST3_CAN_REPLACE_VST2=0

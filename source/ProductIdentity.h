@@ -29,7 +29,7 @@ juce::String dataFolderName();
 
 /** The environment variable that, when set, is the only base of the data
     folder: tests and tools keep away from the user's folders with it. */
-inline constexpr const char* dataRootVariable = "PALIMPSESTER_DATA_ROOT";
+inline constexpr const char* dataRootVariable = PALIMPSESTER_DATA_ROOT_VARIABLE;
 
 /** The data folder's name and variable, for the toolkit's data folder. */
 juce::vorn_gui::FileServerManager::Place dataFolderPlace();

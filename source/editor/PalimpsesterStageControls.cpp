@@ -26,9 +26,10 @@ IndicatorLightSuite& PalimpsesterStageControls::lightSuite() const
     return *grid.lightSuites.getUnchecked (0);
 }
 
-SliderSuite& PalimpsesterStageControls::sliderSuite (int index) const
+SliderSuite& PalimpsesterStageControls::sliderSuite (ModelTree::ArgType kind) const
 {
-    return *grid.horizontalSliderSuites.getUnchecked (index - 1);
+    jassert (ModelTree::isPerStage (kind));
+    return *grid.horizontalSliderSuites.getUnchecked ((int) kind);
 }
 
 void PalimpsesterStageControls::paint (juce::Graphics& g)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../ModelTree.h"
 #include <vorn_gui/vorn_gui.h>
 
 /** One stage's panel: its on/off light and its three sliders (number of
@@ -16,8 +17,8 @@ public:
     juce::vorn_gui::IndicatorLightSuite& lightSuite() const;
     juce::vorn_gui::IndicatorLight& light() const { return lightSuite().light; }
 
-    /** Suites 1 to 3 of the grid: segments, segment length, mix. */
-    juce::vorn_gui::SliderSuite& sliderSuite (int index) const;
+    /** The slider of one per-stage kind: segments, segment length, mix. */
+    juce::vorn_gui::SliderSuite& sliderSuite (ModelTree::ArgType kind) const;
 
     /** The light's states, as indices into its colours. */
     enum LightState

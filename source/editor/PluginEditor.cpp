@@ -145,7 +145,7 @@ void PluginEditor::wireStage (int s)
     const juce::String* hints[ModelTree::kindsPerStage] { &helpText_N, &helpText_S, &helpText_stageMix };
 
     for (const auto& kind : ModelTree::stageKinds)
-        wireSuite (stage.sliderSuite (1 + (int) kind.type), ModelTree::ArgType_toString (kind.type, s), kind.keyboardStep,
+        wireSuite (stage.sliderSuite (kind.type), ModelTree::ArgType_toString (kind.type, s), kind.keyboardStep,
                    stageHint (*hints[(int) kind.type], s));
 }
 

@@ -113,12 +113,12 @@ void PluginEditor::updateLabel (const juce::String& text, int argType, int stage
     {
         case ModelTree::NSegs:
         case ModelTree::SegSize:
-            controls.stage (stageIndex).sliderSuite (argType + 1).setLabelText (text);
+            controls.stage (stageIndex).sliderSuite ((ModelTree::ArgType) argType).setLabelText (text);
             break;
 
         case ModelTree::SegMix:
         {
-            controls.stage (stageIndex).sliderSuite (3).setLabelText (text);
+            controls.stage (stageIndex).sliderSuite (ModelTree::SegMix).setLabelText (text);
             const auto* mix = processor.tree.parameter (ModelTree::ArgType_toString (ModelTree::SegMix, stageIndex));
             const auto silent = mix != nullptr && mix->getValue() == 0.0f;
             setLightState (stageIndex, silent ? PalimpsesterStageControls::lightOff : PalimpsesterStageControls::lightOn);

@@ -2,6 +2,7 @@
 
 // What every fuzz target shares: the framework's message machinery, and a
 // data folder of its own, so that fuzzing touches none of the user's files.
+#include <ProductIdentity.h>
 #include "../support/TemporaryFolder.h"
 #include <PluginProcessor.h>
 
@@ -19,7 +20,7 @@ inline PluginProcessor& processor()
     static auto* instance = []
     {
         const auto dataRoot = makeUniqueTemporaryFolder ("palimpsester-fuzz");
-        setenv ("PALIMPSESTER_DATA_ROOT", dataRoot.getFullPathName().toRawUTF8(), 1);
+        setenv (product_identity::dataRootVariable, dataRoot.getFullPathName().toRawUTF8(), 1);
         return new PluginProcessor();
     }();
 

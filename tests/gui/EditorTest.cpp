@@ -146,10 +146,10 @@ TEST_F (Editor, EveryControlCarriesItsHintAndTheTitleShowsTheVersion)
         { &bar.presetScroller.leftButton, "Previous preset." },
         { &bar.randomPresetButton, "Random preset." },
         { &stage (2).light(), "Indicates if stage 2 is active." },
-        { &stage (3).sliderSuite (1).slider, "Number of segments for stage 3" },
-        { &stage (3).sliderSuite (1).label, "Number of segments for stage 3" },
-        { &stage (1).sliderSuite (2).slider, "Segment length for stage 1" },
-        { &stage (2).sliderSuite (3).slider, "Relative mix for stage 2" },
+        { &stage (3).sliderSuite (ModelTree::NSegs).slider, "Number of segments for stage 3" },
+        { &stage (3).sliderSuite (ModelTree::NSegs).label, "Number of segments for stage 3" },
+        { &stage (1).sliderSuite (ModelTree::SegSize).slider, "Segment length for stage 1" },
+        { &stage (2).sliderSuite (ModelTree::SegMix).slider, "Relative mix for stage 2" },
         { &editor->controls.modeSuite.button, "How stages are ordered." },
         { &editor->controls.toneSuite.slider, "Affects high frequency response of wet signal." },
         { editor->linkRow.links[0], "Go to user guide page." },
@@ -171,9 +171,9 @@ TEST_F (Editor, EveryControlCarriesItsHintAndTheTitleShowsTheVersion)
 
 TEST_F (Editor, KeysAreHandledOrLeftToTheHost)
 {
-    auto& segments = stage (2).sliderSuite (1).slider;
-    auto& length = stage (2).sliderSuite (2).slider;
-    auto& mix = stage (1).sliderSuite (3).slider;
+    auto& segments = stage (2).sliderSuite (ModelTree::NSegs).slider;
+    auto& length = stage (2).sliderSuite (ModelTree::SegSize).slider;
+    auto& mix = stage (1).sliderSuite (ModelTree::SegMix).slider;
     const auto shift = juce::ModifierKeys::shiftModifier;
     const auto ctrl = juce::ModifierKeys::ctrlModifier;
 
@@ -240,7 +240,7 @@ TEST_F (Editor, ShortcutsActLikeTheirButtonsOneMessageLater)
 
     // Through the window as a user types: the keys reach the editor from a
     // focused control, and unhandled ones go on to the host.
-    auto& slider = stage (1).sliderSuite (1).slider;
+    auto& slider = stage (1).sliderSuite (ModelTree::NSegs).slider;
     slider.grabKeyboardFocus();
     auto* peer = editor->getPeer();
     ASSERT_NE (peer, nullptr);
@@ -308,7 +308,7 @@ TEST_F (Editor, LabelPushesReachTheirLabelsAndMixesSetTheLights)
     const auto modeText = mode.getText();
 
     // At construction every label holds its text; stage 1 sounds, 2 and 3 not.
-    EXPECT_TRUE (stage (2).sliderSuite (2).label.getText().startsWith ("Segment Size: "));
+    EXPECT_TRUE (stage (2).sliderSuite (ModelTree::SegSize).label.getText().startsWith ("Segment Size: "));
     EXPECT_EQ (stage (1).light().currentState.load(), LightState::lightOn);
     EXPECT_EQ (stage (2).light().currentState.load(), LightState::lightOff);
 
@@ -320,7 +320,7 @@ TEST_F (Editor, LabelPushesReachTheirLabelsAndMixesSetTheLights)
         editor->updateLabel ("ignored", ignored, 1);
     editor->updateLabel ("ignored", ModelTree::NSegs, 4);
     EXPECT_EQ (tone.getText(), "Tone: x");
-    EXPECT_NE (stage (1).sliderSuite (1).label.getText(), "ignored");
+    EXPECT_NE (stage (1).sliderSuite (ModelTree::NSegs).label.getText(), "ignored");
 
     // Muted by its light: dimmed; again: the mix comes back, lit.
     auto& light = stage (1).light();
@@ -334,7 +334,7 @@ TEST_F (Editor, LabelPushesReachTheirLabelsAndMixesSetTheLights)
     EXPECT_EQ (light.pendingState.load(), LightState::lightMuted);
 
     // Dragged to 0 (the slider's left end): off.
-    dragSlider (stage (1).sliderSuite (3).slider, 0.5f, -0.5f);
+    dragSlider (stage (1).sliderSuite (ModelTree::SegMix).slider, 0.5f, -0.5f);
     EXPECT_EQ (plainValue (processor, "1- Seg Mix"), 0.0f);
     EXPECT_EQ (light.currentState.load(), LightState::lightOff);
 }
@@ -372,7 +372,7 @@ TEST_F (Editor, ReloadAndRandomSelectPresetsButNeverACommand)
 
 TEST_F (Editor, EachSliderGestureIsOneUndoStepAndAutomationIsNotRecorded)
 {
-    auto& slider = stage (2).sliderSuite (2).slider;
+    auto& slider = stage (2).sliderSuite (ModelTree::SegSize).slider;
     std::vector<float> values { plainValue (processor, "2- Seg Size") };
 
     for (const auto target : { 0.2f, 0.5f, 0.8f })
@@ -408,9 +408,9 @@ TEST_F (Editor, EachSliderGestureIsOneUndoStepAndAutomationIsNotRecorded)
     EXPECT_EQ (plainValue (processor, "2- Seg Size"), values[1]);
 
     // Typed values and arrow steps are steps of their own too.
-    stage (2).sliderSuite (1).label.setText ("Segments: 40", juce::sendNotificationSync);
+    stage (2).sliderSuite (ModelTree::NSegs).label.setText ("Segments: 40", juce::sendNotificationSync);
     EXPECT_EQ (plainValue (processor, "2- N Segs"), 40.0f);
-    stage (2).sliderSuite (1).incValue (1);
+    stage (2).sliderSuite (ModelTree::NSegs).incValue (1);
     EXPECT_EQ (plainValue (processor, "2- N Segs"), 41.0f);
     ASSERT_TRUE (processor.userEdits.undo());
     EXPECT_EQ (plainValue (processor, "2- N Segs"), 40.0f);
@@ -590,7 +590,7 @@ TEST (EditorInAHostWindow, ShortcutsWorkWithNothingFocusedAndTheFocusedControlIs
     EXPECT_TRUE (pumpUntil ([&] { return plainValue (processor, "Tone") == 75.0f; }));
     EXPECT_FALSE (window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ')));
 
-    auto& slider = editor->controls.stage (2).sliderSuite (1).slider;
+    auto& slider = editor->controls.stage (2).sliderSuite (ModelTree::NSegs).slider;
     const auto outlineAt = editor->getLocalArea (&slider, slider.getLocalBounds()).expanded (2).getTopLeft();
     const auto pixel = [&] { return editor->createComponentSnapshot (editor->getLocalBounds()).getPixelAt (outlineAt.x, outlineAt.y); };
     const auto unfocused = pixel();

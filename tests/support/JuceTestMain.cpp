@@ -18,7 +18,7 @@ int main (int argc, char** argv)
     if (dataRoot == juce::File())
         return 1;
 
-    setenv ("PALIMPSESTER_DATA_ROOT", dataRoot.getFullPathName().toRawUTF8(), 1);
+    setenv (PALIMPSESTER_DATA_ROOT_VARIABLE, dataRoot.getFullPathName().toRawUTF8(), 1);
 
     testing::InitGoogleTest (&argc, argv);
     const auto result = RUN_ALL_TESTS();

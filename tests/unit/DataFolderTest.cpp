@@ -71,13 +71,13 @@ TEST_F (DataFolder, CreateFileLeavesAnExistingFileAlone)
 
 TEST_F (DataFolder, BaseLocationsStayInTheUsersFoldersOrTheOverride)
 {
-    const auto* saved = std::getenv ("PALIMPSESTER_DATA_ROOT");
+    const auto* saved = std::getenv (product_identity::dataRootVariable);
     const juce::String savedRoot (saved != nullptr ? saved : "");
 
-    setenv ("PALIMPSESTER_DATA_ROOT", root.getFullPathName().toRawUTF8(), 1);
+    setenv (product_identity::dataRootVariable, root.getFullPathName().toRawUTF8(), 1);
     EXPECT_EQ (FileServerManager::defaultBaseLocations (product_identity::dataRootVariable), juce::Array<juce::File> { root });
 
-    unsetenv ("PALIMPSESTER_DATA_ROOT");
+    unsetenv (product_identity::dataRootVariable);
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
    #if JUCE_LINUX
     setenv ("XDG_DATA_HOME", root.getChildFile ("xdg").getFullPathName().toRawUTF8(), 1);
@@ -89,6 +89,6 @@ TEST_F (DataFolder, BaseLocationsStayInTheUsersFoldersOrTheOverride)
         EXPECT_TRUE (b == root.getChildFile ("xdg") || b.isAChildOf (home) || b == home) << b.getFullPathName();
    #endif
 
-    setenv ("PALIMPSESTER_DATA_ROOT", savedRoot.toRawUTF8(), 1);
+    setenv (product_identity::dataRootVariable, savedRoot.toRawUTF8(), 1);
 }
 } // namespace

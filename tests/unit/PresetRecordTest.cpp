@@ -1,3 +1,4 @@
+#include <ProductIdentity.h>
 #include "../support/ProcessorProbes.h"
 #include <gtest/gtest.h>
 
@@ -5,7 +6,7 @@ namespace
 {
 juce::File presetsFolder()
 {
-    return juce::File (juce::SystemStats::getEnvironmentVariable ("PALIMPSESTER_DATA_ROOT", {})
+    return juce::File (juce::SystemStats::getEnvironmentVariable (product_identity::dataRootVariable, {})
                        + product_identity::dataFolderName() + "/Presets");
 }
 
@@ -89,6 +90,28 @@ TEST_F (PresetRecord, AnUnknownFactoryNameLeavesTheSelectionButLoadsNoPreset)
     ASSERT_TRUE (processor.setFromStateData (block.getData(), (int) block.getSize()));
     EXPECT_EQ (processor.presetManager.getSelectedId(), 20);
     EXPECT_EQ (processor.presetManager.getLoadedTitle(), "");
+}
+
+/** A factory preset is found by name one way, whoever asks: a restored
+    record and the renderer's lookup agree, the exact name first, then one
+    differing in case alone. */
+TEST_F (PresetRecord, ARecordAndALookUpFindTheSameFactoryPreset)
+{
+    for (const auto* name : { "Funboi", "funboi", "BLACK SAINT", "No such preset" })
+    {
+        PluginProcessor processor;
+        const auto expected = factoryId (processor, name);
+        const auto block = withRecord (processor, juce::String ("FactoryPreset:") + name, "0");
+        ASSERT_TRUE (processor.setFromStateData (block.getData(), (int) block.getSize()));
+        EXPECT_EQ (processor.presetManager.getLoadedTitle().isNotEmpty(), expected >= 0) << name;
+
+        if (expected >= 0)
+            EXPECT_EQ (processor.presetManager.getSelectedId(), expected) << name;
+    }
+
+    PluginProcessor processor;
+    EXPECT_EQ (factoryId (processor, "funboi"), factoryId (processor, "Funboi"));
+    EXPECT_GE (factoryId (processor, "Funboi"), 0);
 }
 
 TEST_F (PresetRecord, AUserPresetComesBackWithItsModifiedMarker)

@@ -7,6 +7,6 @@ namespace
 {
 struct DataFolderInBuildTree
 {
-    DataFolderInBuildTree() { setenv ("PALIMPSESTER_DATA_ROOT", PALIMPSESTER_HELPER_DATA_ROOT, 1); }
+    DataFolderInBuildTree() { setenv (PALIMPSESTER_DATA_ROOT_VARIABLE, PALIMPSESTER_HELPER_DATA_ROOT, 1); }
 } dataFolderInBuildTree;
 } // namespace

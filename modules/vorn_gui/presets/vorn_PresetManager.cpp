@@ -382,6 +382,15 @@ std::vector<PresetManager::FactoryListing> PresetManager::factoryListing() const
 int PresetManager::factoryPresetIdNamed (const String& name) const
 {
     const ScopedLock hold (lock);
+    return factoryIdNamed (name);
+}
+
+int PresetManager::factoryIdNamed (const String& name) const
+{
+    // The exact name first: two names may differ in case alone.
+    for (const auto& [id, preset] : factoryPresets)
+        if (preset.name == name)
+            return id;
 
     for (const auto& [id, preset] : factoryPresets)
         if (preset.name.equalsIgnoreCase (name))
@@ -575,16 +584,11 @@ PresetManager::Restored PresetManager::restoreLoadedPreset (bool present, const 
 
     if (record.startsWith (factoryRecordPrefix))
     {
-        const auto name = record.substring (factoryRecordPrefix.length());
-
-        for (const auto& [id, preset] : factoryPresets)
+        if (const auto id = factoryIdNamed (record.substring (factoryRecordPrefix.length())); id >= 0)
         {
-            if (preset.name == name)
-            {
-                selectedId = loadedId = id;
-                externalLoaded = false;
-                return Restored::factory;
-            }
+            selectedId = loadedId = id;
+            externalLoaded = false;
+            return Restored::factory;
         }
     }
     else if (File::isAbsolutePath (record))

@@ -181,7 +181,8 @@ public:
     /** The factory presets in menu order. */
     std::vector<FactoryListing> factoryListing() const;
 
-    /** The id of the factory preset with this name (case ignored), or -1. */
+    /** The id of the factory preset with this name, or -1: the exact name,
+        else one that differs in case alone. */
     int factoryPresetIdNamed (const String& name) const;
 
     //==============================================================================
@@ -264,6 +265,8 @@ public:
     PresetLoader* const loader;
 
 private:
+    /** factoryPresetIdNamed, with the lock held. */
+    int factoryIdNamed (const String& name) const;
     int addPresetLocked (const File& file);
     PresetCategory* addCategory (const File& folder, int depth);
     Preset* getPreset (const File& file) const;
