@@ -42,8 +42,8 @@ BENCHMARK (openPaintAndClose)->Unit (benchmark::kMillisecond);
 // The plug-in's data folder goes to a temporary folder, not the user's own.
 int main (int argc, char** argv)
 {
-    const auto dataRoot = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getNonexistentChildFile ("palimpsester-editor-bench", {});
+    const auto dataRoot =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("palimpsester-editor-bench", {});
     dataRoot.createDirectory();
     setenv (product_identity::dataRootVariable, dataRoot.getFullPathName().toRawUTF8(), 1);
 

@@ -35,7 +35,7 @@
 #include <cstdlib>
 #include <vector>
 
-#if defined (__x86_64__) || defined (_M_X64)
+#if defined(__x86_64__) || defined(_M_X64)
  #include <x86intrin.h>
 #endif
 
@@ -44,7 +44,7 @@ namespace
 struct Setting
 {
     const char* name;
-    const char* preset;  // a factory preset, or null
+    const char* preset; // a factory preset, or null
     bool worstCase;
     bool parallel;
 };
@@ -95,11 +95,12 @@ void apply (PluginProcessor& processor, const Setting& setting)
 /** A cheap, steadily rising tick count. */
 inline std::uint64_t ticks() noexcept
 {
-   #if defined (__x86_64__) || defined (_M_X64)
+#if defined(__x86_64__) || defined(_M_X64)
     return __rdtsc();
-   #else
-    return (std::uint64_t) std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
-   #endif
+#else
+    return (std::uint64_t) std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+#endif
 }
 
 void processAudio (benchmark::State& state, const Setting& setting)
@@ -168,11 +169,11 @@ void processAudio (benchmark::State& state, const Setting& setting)
     }
 }
 
-[[maybe_unused]] const bool registered = []
-{
+[[maybe_unused]] const bool registered = [] {
     for (const auto& setting : settings)
     {
-        auto* benchmark = benchmark::RegisterBenchmark (setting.name, [&setting] (benchmark::State& state) { processAudio (state, setting); });
+        auto* benchmark =
+            benchmark::RegisterBenchmark (setting.name, [&setting] (benchmark::State& state) { processAudio (state, setting); });
         benchmark->ArgNames ({ "rate", "buffer" })->Unit (benchmark::kMicrosecond);
 
         for (const auto rate : { 44100, 48000 })
@@ -186,8 +187,7 @@ void processAudio (benchmark::State& state, const Setting& setting)
 // The plug-in's data folder goes to a temporary folder, not the user's own.
 int main (int argc, char** argv)
 {
-    const auto dataRoot = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getNonexistentChildFile ("palimpsester-bench", {});
+    const auto dataRoot = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("palimpsester-bench", {});
     dataRoot.createDirectory();
     setenv (product_identity::dataRootVariable, dataRoot.getFullPathName().toRawUTF8(), 1);
 

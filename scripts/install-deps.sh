@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the benchmarks need, from Debian's
-# packages only; with --sanitizers also what scripts/sanitize.sh needs.
+# packages only; with --sanitizers also what scripts/sanitize.sh needs, with
+# --format only what scripts/check-format.sh needs.
 # Idempotent: when every package is present it returns at once.
 set -euo pipefail
 
@@ -20,6 +21,12 @@ packages=(
 # sanitizer runtimes and libFuzzer, and llvm-symbolizer for their reports.
 if [ "${1:-}" = "--sanitizers" ]; then
   packages+=(clang libclang-rt-dev llvm)
+fi
+
+# The layout check uses Debian's clang-format: another version may lay the
+# same code out differently.
+if [ "${1:-}" = "--format" ]; then
+  packages=(clang-format git)
 fi
 
 missing=()

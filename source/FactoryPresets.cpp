@@ -24,8 +24,7 @@ void registerFactoryPresets (juce::vorn_gui::PresetManager& manager)
     juce::Array<Manager::FactoryPreset*> presets;
     juce::String leaf, top;
 
-    auto closeLeaf = [&]
-    {
+    auto closeLeaf = [&] {
         if (leaf.isNotEmpty())
         {
             auto* category = manager._addFactoryCategory (leaf, presets);
@@ -34,8 +33,7 @@ void registerFactoryPresets (juce::vorn_gui::PresetManager& manager)
         }
     };
 
-    auto closeTop = [&]
-    {
+    auto closeTop = [&] {
         if (top.isNotEmpty() && ! subCategories.isEmpty())
             topCategories.add (manager._addFactoryCategory (top, subCategories, false));
 

@@ -12,9 +12,9 @@ int ModelTree::modeIndexOf (const juce::String& choiceName)
 
 const ModelTree::StageKind ModelTree::stageKinds[kindsPerStage] {
     // type     ID suffix    LV2     range          defaults: stage 1, others  whole  step
-    { NSegs,   "N Segs",   "count",  2.0f, 91.0f,   31.0f,  31.0f,             true,  1.0f },
-    { SegSize, "Seg Size", "length", 1.0f, 48.0f,   11.0f,  11.0f,             false, 0.2f },
-    { SegMix,  "Seg Mix",  "mix",    0.0f, 120.0f,  100.0f, 0.0f,              false, 1.0f },
+    { NSegs, "N Segs", "count", 2.0f, 91.0f, 31.0f, 31.0f, true, 1.0f },
+    { SegSize, "Seg Size", "length", 1.0f, 48.0f, 11.0f, 11.0f, false, 0.2f },
+    { SegMix, "Seg Mix", "mix", 0.0f, 120.0f, 100.0f, 0.0f, false, 1.0f },
 };
 
 namespace
@@ -37,8 +37,7 @@ juce::StringArray buildCanonicalIds()
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout (bool lv2SafeIds)
 {
-    auto idFor = [lv2SafeIds] (const juce::String& canonical)
-    {
+    auto idFor = [lv2SafeIds] (const juce::String& canonical) {
         return juce::ParameterID (lv2SafeIds ? ModelTree::lv2SafeId (canonical) : canonical, 0);
     };
 
@@ -49,8 +48,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout (bool lv2SafeId
         choices.add (choice);
 
     layout.add (std::make_unique<juce::AudioParameterChoice> (idFor ("Mode"), "Mode", choices, choices.indexOf ("Series")));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (idFor ("Tone"), "Tone",
-                                                             juce::NormalisableRange<float> (0.0f, 100.0f, 0.01f), 75.0f));
+    layout.add (
+        std::make_unique<juce::AudioParameterFloat> (idFor ("Tone"), "Tone", juce::NormalisableRange<float> (0.0f, 100.0f, 0.01f), 75.0f));
 
     for (int stage = 1; stage <= ModelTree::numStages; ++stage)
     {
@@ -60,12 +59,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout (bool lv2SafeId
             const auto defaultValue = stage == 1 ? kind.firstStageDefault : kind.otherStagesDefault;
 
             if (kind.whole)
-                layout.add (std::make_unique<juce::AudioParameterInt> (idFor (id), id, (int) kind.minimum, (int) kind.maximum,
-                                                                       (int) defaultValue));
+                layout.add (
+                    std::make_unique<juce::AudioParameterInt> (idFor (id), id, (int) kind.minimum, (int) kind.maximum, (int) defaultValue));
             else
-                layout.add (std::make_unique<juce::AudioParameterFloat> (idFor (id), id,
-                                                                         juce::NormalisableRange<float> (kind.minimum, kind.maximum, 0.01f),
-                                                                         defaultValue));
+                layout.add (std::make_unique<juce::AudioParameterFloat> (
+                    idFor (id), id, juce::NormalisableRange<float> (kind.minimum, kind.maximum, 0.01f), defaultValue));
         }
     }
 
@@ -73,16 +71,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout (bool lv2SafeId
 }
 } // namespace
 
-ModelTree::ModelTree (juce::AudioProcessor& owner)
-    : ModelTree (owner, owner.wrapperType == juce::AudioProcessor::wrapperType_LV2)
-{
-}
+ModelTree::ModelTree (juce::AudioProcessor& owner) : ModelTree (owner, owner.wrapperType == juce::AudioProcessor::wrapperType_LV2) {}
 
 ModelTree::ModelTree (juce::AudioProcessor& owner, bool useLv2SafeIds)
     // The tree records no undo steps itself: UserEditHistory records the
     // user's gestures into `undoManager`, and preset loads record theirs.
-    : juce::AudioProcessorValueTreeState (owner, nullptr, treeIdentifier, createLayout (useLv2SafeIds)),
-      lv2SafeIds (useLv2SafeIds)
+    : juce::AudioProcessorValueTreeState (owner, nullptr, treeIdentifier, createLayout (useLv2SafeIds)), lv2SafeIds (useLv2SafeIds)
 {
 }
 

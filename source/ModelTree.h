@@ -28,8 +28,7 @@ struct UndoManagerHolder
 };
 } // namespace detail
 
-class ModelTree : private detail::UndoManagerHolder,
-                  public juce::AudioProcessorValueTreeState
+class ModelTree : private detail::UndoManagerHolder, public juce::AudioProcessorValueTreeState
 {
 public:
     using detail::UndoManagerHolder::undoManager;
@@ -60,8 +59,8 @@ public:
         const char* lv2Name;  // "count": the LV2 ID is "stage1_count"
         float minimum, maximum;
         float firstStageDefault, otherStagesDefault;
-        bool whole;           // an integer parameter
-        float keyboardStep;   // what an arrow key adds in the editor
+        bool whole;         // an integer parameter
+        float keyboardStep; // what an arrow key adds in the editor
     };
 
     static const StageKind stageKinds[kindsPerStage];

@@ -78,15 +78,14 @@ void PluginProcessor::writeToDsp (ModelTree::ArgType type, int stage, float valu
 
     switch (type)
     {
-        case ModelTree::NSegs:   dsp.setSegmentCount (index, (int) value); break;
+        case ModelTree::NSegs: dsp.setSegmentCount (index, (int) value); break;
         case ModelTree::SegSize: dsp.setSegmentMicroseconds (index, value); break;
-        case ModelTree::SegMix:  dsp.setMix (index, value); break;
-        case ModelTree::Tone:    dsp.setTone (value); break;
-        case ModelTree::Mode:    dsp.setModeIndex ((int) value); break;
+        case ModelTree::SegMix: dsp.setMix (index, value); break;
+        case ModelTree::Tone: dsp.setTone (value); break;
+        case ModelTree::Mode: dsp.setModeIndex ((int) value); break;
 
         case ModelTree::Invalid:
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -95,8 +94,7 @@ juce::String PluginProcessor::labelText (ModelTree::ArgType type, int stage)
     using juce::vorn_dsp::prefixValueSeparator;
     using juce::vorn_dsp::stringFromFloat;
 
-    auto prefixed = [] (const std::string& name, const std::string& value, const std::string& postfix)
-    {
+    auto prefixed = [] (const std::string& name, const std::string& value, const std::string& postfix) {
         return (name.empty() ? std::string() : name + prefixValueSeparator) + value + postfix;
     };
 
@@ -117,8 +115,7 @@ juce::String PluginProcessor::labelText (ModelTree::ArgType type, int stage)
             return juce::String (juce::CharPointer_UTF8 (dsp.stages[index]->segmentSize.getLabelText (1).c_str()))
                 .replace ("<microseconds>", juce::CharPointer_UTF8 ("\xc2\xb5s"));
 
-        case ModelTree::SegMix:
-            return juce::String (dsp.stages[index]->mix.getLabelText (1));
+        case ModelTree::SegMix: return juce::String (dsp.stages[index]->mix.getLabelText (1));
 
         case ModelTree::Tone:
         {
@@ -126,12 +123,10 @@ juce::String PluginProcessor::labelText (ModelTree::ArgType type, int stage)
             return prefixed (tone.name, stringFromFloat (tone.value.load(), 1), tone.postfix);
         }
 
-        case ModelTree::Mode:
-            return prefixed (dsp.mode.name, dsp.mode.currentName(), dsp.mode.postfix);
+        case ModelTree::Mode: return prefixed (dsp.mode.name, dsp.mode.currentName(), dsp.mode.postfix);
 
         case ModelTree::Invalid:
-        default:
-            return {};
+        default: return {};
     }
 }
 

@@ -29,8 +29,7 @@ juce::AudioProcessor::BusesProperties PluginProcessor::createBuses()
 }
 
 PluginProcessor::PluginProcessor()
-    : juce::AudioProcessor (createBuses()),
-      tree (*this),
+    : juce::AudioProcessor (createBuses()), tree (*this),
       presetManager (this, fileServerManager.presetsFolder, presetFormatName, registerFactoryPresets)
 {
     undoManager = &tree.undoManager;
@@ -107,9 +106,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int)
     // The DSP always sees blocks of exactly internalBlockSize samples, so
     // neither the latency nor the sound depends on the host's buffer.
     const auto channels = getTotalNumInputChannels();
-    const juce::dsp::ProcessSpec setup { sampleRate,
-                                        static_cast<juce::uint32> (internalBlockSize),
-                                        static_cast<juce::uint32> (channels) };
+    const juce::dsp::ProcessSpec setup { sampleRate, static_cast<juce::uint32> (internalBlockSize), static_cast<juce::uint32> (channels) };
     {
         const juce::SpinLock::ScopedLockType hold (fifoLock);
         dsp.prepare (setup);
@@ -152,9 +149,9 @@ void PluginProcessor::runThroughFifo (juce::AudioBuffer<float>& buffer, bool byp
     const juce::SpinLock::ScopedLockType hold (fifoLock);
     followTransport (buffer.getNumSamples(), bypassed);
 
-    fifo.process (buffer.getArrayOfWritePointers(), channels, buffer.getNumSamples(),
-                  [this, bypassed] (juce::dsp::AudioBlock<float>& block) { processInternalBlock (block, bypassed); },
-                  copyFiniteSamples);
+    fifo.process (
+        buffer.getArrayOfWritePointers(), channels, buffer.getNumSamples(),
+        [this, bypassed] (juce::dsp::AudioBlock<float>& block) { processInternalBlock (block, bypassed); }, copyFiniteSamples);
 }
 
 void PluginProcessor::processInternalBlock (juce::dsp::AudioBlock<float>& block, bool bypassed) noexcept

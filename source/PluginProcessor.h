@@ -238,7 +238,6 @@ private:
     bool transportRolling = false;
     juce::int64 expectedTransportTime = 0;
 
-
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -43,8 +43,7 @@ bool PluginProcessor::setFromStateData (const void* data, int sizeInBytes)
 
     switch (presetManager.restoreLoadedPreset (record.present, record.loadedPreset))
     {
-        case juce::vorn_gui::PresetManager::Restored::untouched:
-            return true;
+        case juce::vorn_gui::PresetManager::Restored::untouched: return true;
 
         case juce::vorn_gui::PresetManager::Restored::factory:
         case juce::vorn_gui::PresetManager::Restored::user:
@@ -53,9 +52,7 @@ bool PluginProcessor::setFromStateData (const void* data, int sizeInBytes)
             setPresetModified (record.modified, false);
             break;
 
-        case juce::vorn_gui::PresetManager::Restored::nothingLoaded:
-            setPresetModified (false, false);
-            break;
+        case juce::vorn_gui::PresetManager::Restored::nothingLoaded: setPresetModified (false, false); break;
     }
 
     showLoadedPreset();
@@ -84,8 +81,7 @@ void PluginProcessor::clearUndoHistoryOnMessageThread()
     }
 
     juce::WeakReference<PluginProcessor> self (this);
-    juce::MessageManager::callAsync ([self]
-    {
+    juce::MessageManager::callAsync ([self] {
         if (auto* processor = self.get())
             processor->tree.undoManager.clearUndoHistory();
     });

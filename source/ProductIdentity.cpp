@@ -2,9 +2,18 @@
 
 namespace product_identity
 {
-juce::String maker() { return JucePlugin_Manufacturer; }
-juce::String name() { return JucePlugin_Name; }
-juce::String version() { return JucePlugin_VersionString; }
+juce::String maker()
+{
+    return JucePlugin_Manufacturer;
+}
+juce::String name()
+{
+    return JucePlugin_Name;
+}
+juce::String version()
+{
+    return JucePlugin_VersionString;
+}
 
 juce::String instanceName()
 {

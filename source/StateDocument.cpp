@@ -74,8 +74,7 @@ void dropForeignExcess (const ModelTree& tree, juce::XmlElement& root)
         root.removeAttribute (foreign[i]);
 
     // Every element but a parameter of the plug-in counts, nested ones too.
-    const std::function<int (const juce::XmlElement&)> elementsIn = [&elementsIn] (const juce::XmlElement& element)
-    {
+    const std::function<int (const juce::XmlElement&)> elementsIn = [&elementsIn] (const juce::XmlElement& element) {
         int count = 0;
         for (const auto* inner : element.getChildIterator())
             count += 1 + elementsIn (*inner);

@@ -9,10 +9,7 @@
 class UserEditHistory::ParameterEdit : public juce::UndoableAction
 {
 public:
-    ParameterEdit (juce::AudioProcessorParameter& p, float before, float after)
-        : parameter (p), valueBefore (before), valueAfter (after)
-    {
-    }
+    ParameterEdit (juce::AudioProcessorParameter& p, float before, float after) : parameter (p), valueBefore (before), valueAfter (after) {}
 
     /** The first time, the gesture has already set the value (automation
         may have moved it since: that is not the user's to record). */
@@ -39,8 +36,7 @@ private:
 };
 
 UserEditHistory::UserEditHistory (ModelTree& t)
-    : tree (t),
-      parameters (t.processor.getParameters()),
+    : tree (t), parameters (t.processor.getParameters()),
       valueAtGestureStart ((size_t) parameters.size(), std::numeric_limits<float>::quiet_NaN())
 {
     for (auto* parameter : parameters)
@@ -57,8 +53,7 @@ void UserEditHistory::parameterGestureChanged (int parameterIndex, bool gestureI
 {
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
 
-    if (messageManager == nullptr || ! messageManager->isThisTheMessageThread()
-        || tree.undoManager.isPerformingUndoRedo()
+    if (messageManager == nullptr || ! messageManager->isThisTheMessageThread() || tree.undoManager.isPerformingUndoRedo()
         || ! juce::isPositiveAndBelow (parameterIndex, parameters.size()))
         return;
 

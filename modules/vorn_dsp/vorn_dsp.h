@@ -41,9 +41,9 @@ namespace juce::vorn_dsp
 #if VORN_DSP_AVX2
 namespace juce::vorn_dsp::avx2
 {
-#define VORN_LANE_FORMULA_FUNCTION VORN_AVX2_FUNCTION
-#include "simd/vorn_LaneFormulas.h"
-#undef VORN_LANE_FORMULA_FUNCTION
+ #define VORN_LANE_FORMULA_FUNCTION VORN_AVX2_FUNCTION
+ #include "simd/vorn_LaneFormulas.h"
+ #undef VORN_LANE_FORMULA_FUNCTION
 } // namespace juce::vorn_dsp::avx2
 #endif
 

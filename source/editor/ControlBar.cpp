@@ -22,18 +22,16 @@ Icon icon (const char* resourceName)
 } // namespace
 
 ControlBar::ControlBar (LookAndFeel& lf, PresetManager& library, const juce::URL& downloadsPage, juce::Button::Listener* listener)
-    : lookAndFeel (lf),
-      presetComponent (lf, downloadsPage, library),
-      presetScroller (lf, presetComponent),
+    : lookAndFeel (lf), presetComponent (lf, downloadsPage, library), presetScroller (lf, presetComponent),
       undoButton (icon ("undo_svg").data, icon ("undo_svg").size, lf.secondaryColour, "UndoButton", listener),
       redoButton (icon ("redo_svg").data, icon ("redo_svg").size, lf.secondaryColour, "RedoButton", listener),
       reloadButton (icon ("reload_svg").data, icon ("reload_svg").size, lf.secondaryColour, "ReloadButton", listener),
       newButton (icon ("new_svg").data, icon ("new_svg").size, lf.secondaryColour, "NewButton", listener),
-      randomPresetButton (icon ("randomPreset_svg").data, icon ("randomPreset_svg").size, lf.secondaryColour,
-                          "RandomPresetButton", listener)
+      randomPresetButton (icon ("randomPreset_svg").data, icon ("randomPreset_svg").size, lf.secondaryColour, "RandomPresetButton",
+                          listener)
 {
-    for (auto* child : std::initializer_list<juce::Component*> { &presetComponent, &presetScroller, &undoButton, &redoButton,
-                                                                 &reloadButton, &newButton, &randomPresetButton })
+    for (auto* child : std::initializer_list<juce::Component*> { &presetComponent, &presetScroller, &undoButton, &redoButton, &reloadButton,
+                                                                 &newButton, &randomPresetButton })
         addAndMakeVisible (child);
 }
 
@@ -47,8 +45,7 @@ void ControlBar::resized()
 
     // Left to right, each piece as wide as what is left allows; positions
     // accumulate as floats (the scroller is 36.3 wide).
-    const auto place = [&] (juce::Component* piece, float pieceWidth)
-    {
+    const auto place = [&] (juce::Component* piece, float pieceWidth) {
         const auto taken = juce::jmin (juce::jmax (0.0f, width - x), pieceWidth);
 
         if (piece != nullptr)

@@ -7,8 +7,8 @@
 class ControlBar : public juce::Component
 {
 public:
-    ControlBar (juce::vorn_gui::LookAndFeel& lookAndFeel, juce::vorn_gui::PresetManager& library,
-                const juce::URL& presetDownloadsPage, juce::Button::Listener* iconListener);
+    ControlBar (juce::vorn_gui::LookAndFeel& lookAndFeel, juce::vorn_gui::PresetManager& library, const juce::URL& presetDownloadsPage,
+                juce::Button::Listener* iconListener);
     ~ControlBar() override;
 
     void resized() override;

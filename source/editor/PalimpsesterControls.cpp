@@ -35,8 +35,7 @@ void PalimpsesterControls::resized()
     // Each control to the left of its label, each piece as wide as it may be.
     auto x = 20.0f;
     auto remaining = juce::jmax (0.0f, innerWidth - 10);
-    const auto take = [&] (float width)
-    {
+    const auto take = [&] (float width) {
         const auto left = x;
         const auto taken = juce::jmin (remaining, width);
         x += taken;
@@ -50,8 +49,7 @@ void PalimpsesterControls::resized()
     const auto [toneLabelX, toneLabelWidth] = take (164);
 
     using Area = juce::Rectangle<float>;
-    modeSuite.resizeInParent ({ Area (toggleX, stripY, toggleWidth, stripHeight),
-                                Area (modeLabelX, stripY, modeLabelWidth, stripHeight) });
+    modeSuite.resizeInParent ({ Area (toggleX, stripY, toggleWidth, stripHeight), Area (modeLabelX, stripY, modeLabelWidth, stripHeight) });
     toneSuite.resizeInParent ({ Area (sliderX, stripY + 1, sliderWidth, juce::jmax (0.0f, stripHeight - 2)),
                                 Area (toneLabelX, stripY, toneLabelWidth, stripHeight) });
 }

@@ -9,8 +9,7 @@ const juce::Array<int> stageKinds { LabeledSuiteGrid::indicatorLight, LabeledSui
 } // namespace
 
 PalimpsesterStageControls::PalimpsesterStageControls (LookAndFeel& lf)
-    : outlineColour (lf.counterBackgroundColour),
-      grid (lf, stageKinds, 4, 1, lf.secondaryColour)
+    : outlineColour (lf.counterBackgroundColour), grid (lf, stageKinds, 4, 1, lf.secondaryColour)
 {
     addAndMakeVisible (grid);
 

@@ -5,14 +5,9 @@
 #include "WebPages.h"
 
 PluginEditor::PluginEditor (PluginProcessor& p)
-    : juce::AudioProcessorEditor (p),
-      juce::Thread ("PalimpsesterEditorThread"),
-      processor (p),
-      controls (lookAndFeel),
-      titleLabels (lookAndFeel, makerName, web_pages::makerHome(), productSubtitle, web_pages::product()),
-      notificationLabel (lookAndFeel),
-      controlBar (lookAndFeel, p.presetManager, web_pages::presetDownloads(), this),
-      tipDisplay (lookAndFeel),
+    : juce::AudioProcessorEditor (p), juce::Thread ("PalimpsesterEditorThread"), processor (p), controls (lookAndFeel),
+      titleLabels (lookAndFeel, makerName, web_pages::makerHome(), productSubtitle, web_pages::product()), notificationLabel (lookAndFeel),
+      controlBar (lookAndFeel, p.presetManager, web_pages::presetDownloads(), this), tipDisplay (lookAndFeel),
       linkRow (lookAndFeel, { "User Guide", "Get Support" }, { user_guide::address (p.fileServerManager.dataFolder), web_pages::support() })
 {
     titleLabels.title.setHelpText (helpText_companyLabel);
@@ -45,8 +40,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     // The guide ships inside the plug-in and is written out when first
     // opened, so that it reads offline and matches this version.
-    linkRow.links[0]->beforeOpening = [&folder = p.fileServerManager.dataFolder]
-    { return user_guide::writeInto (folder); };
+    linkRow.links[0]->beforeOpening = [&folder = p.fileServerManager.dataFolder] { return user_guide::writeInto (folder); };
 
     addKeyListener (this);
     processor.tree.undoManager.addChangeListener (this);
@@ -172,8 +166,7 @@ void PluginEditor::resized()
     const auto columnWidth = juce::jmin (width, 540.0f);
     const auto columnX = width - columnWidth;
 
-    const auto advance = [&] (float height)
-    {
+    const auto advance = [&] (float height) {
         const auto taken = juce::jmin (remaining, height);
         const auto top = y;
         y += taken;

@@ -72,8 +72,7 @@ public:
     juce::vorn_gui::LabeledSuite::ComponentSuiteMap suiteMap;
 
 private:
-    void wireSuite (juce::vorn_gui::LabeledSuite& suite, const juce::String& canonicalId, float increment,
-                    const juce::String& hint);
+    void wireSuite (juce::vorn_gui::LabeledSuite& suite, const juce::String& canonicalId, float increment, const juce::String& hint);
     void wireStage (int stageIndex);
     void pushEveryLabel();
     bool stepFocusedSuite (int direction);

@@ -70,8 +70,8 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
     else
     {
         const auto code = key.getKeyCode();
-        const auto modifiers = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
-                             | juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier;
+        const auto modifiers = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier
+                               | juce::ModifierKeys::commandModifier;
 
         // Arrows with a modifier belong to the host.
         if (key.getModifiers().testFlags (modifiers))
@@ -112,9 +112,7 @@ void PluginEditor::updateLabel (const juce::String& text, int argType, int stage
     switch (argType)
     {
         case ModelTree::NSegs:
-        case ModelTree::SegSize:
-            controls.stage (stageIndex).sliderSuite ((ModelTree::ArgType) argType).setLabelText (text);
-            break;
+        case ModelTree::SegSize: controls.stage (stageIndex).sliderSuite ((ModelTree::ArgType) argType).setLabelText (text); break;
 
         case ModelTree::SegMix:
         {
@@ -125,16 +123,11 @@ void PluginEditor::updateLabel (const juce::String& text, int argType, int stage
             break;
         }
 
-        case ModelTree::Tone:
-            controls.toneSuite.label.setText (text, juce::dontSendNotification);
-            break;
+        case ModelTree::Tone: controls.toneSuite.label.setText (text, juce::dontSendNotification); break;
 
-        case ModelTree::Mode:
-            controls.modeSuite.label.setText (text, juce::dontSendNotification);
-            break;
+        case ModelTree::Mode: controls.modeSuite.label.setText (text, juce::dontSendNotification); break;
 
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -54,7 +54,7 @@ const StyleFonts& styleFonts()
 // The constants are named like the look and feel's members, which would
 // hide them here: they are named from the global namespace.
 PalimpsesterLookAndFeel::PalimpsesterLookAndFeel()
-    : juce::vorn_gui::LookAndFeel (::primaryColour, ::secondaryColour, ::backgroundColour, ::counterBackgroundColour,
-                                   styleFonts().mainFont, styleFonts().titleFont, styleFonts().subtitleFont)
+    : juce::vorn_gui::LookAndFeel (::primaryColour, ::secondaryColour, ::backgroundColour, ::counterBackgroundColour, styleFonts().mainFont,
+                                   styleFonts().titleFont, styleFonts().subtitleFont)
 {
 }

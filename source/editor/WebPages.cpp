@@ -10,11 +10,29 @@ juce::URL page (const char* path)
 }
 } // namespace
 
-juce::URL makerHome()       { return page ("/"); }
-juce::URL product()         { return page ("/palimpsester"); }
-juce::URL userGuide()       { return page ("/palimpsester/guide"); }
-juce::URL support()         { return page ("/support"); }
-juce::URL presetDownloads() { return page ("/palimpsester/presets"); }
+juce::URL makerHome()
+{
+    return page ("/");
+}
+juce::URL product()
+{
+    return page ("/palimpsester");
+}
+juce::URL userGuide()
+{
+    return page ("/palimpsester/guide");
+}
+juce::URL support()
+{
+    return page ("/support");
+}
+juce::URL presetDownloads()
+{
+    return page ("/palimpsester/presets");
+}
 
-juce::String makerDomain()  { return juce::URL (PALIMPSESTER_WEBSITE).getDomain(); }
+juce::String makerDomain()
+{
+    return juce::URL (PALIMPSESTER_WEBSITE).getDomain();
+}
 } // namespace web_pages

@@ -90,8 +90,7 @@ TEST (Concurrency, ParameterWritesFromSeveralThreadsWhileProcessing)
 
     std::vector<std::thread> writers;
     for (int w = 0; w < 2; ++w)
-        writers.emplace_back ([&parameters, w]
-        {
+        writers.emplace_back ([&parameters, w] {
             juce::Random random (w);
             for (int i = 0; i < 4000; ++i)
                 parameters[(size_t) random.nextInt ((int) parameters.size())]->setValueNotifyingHost (random.nextFloat());
@@ -136,8 +135,7 @@ TEST (Concurrency, StateSavedAndRestoredOnAHostThreadWhileProcessing)
 
     AudioThread audio (processor);
 
-    std::thread host ([&]
-    {
+    std::thread host ([&] {
         for (int i = 0; i < 300; ++i)
         {
             juce::MemoryBlock saved;
@@ -218,8 +216,7 @@ TEST (Concurrency, TheSelectorUsesTheLibraryWhileAHostRestoresStatesNamingComing
     // The host thread restores documents naming presets that stay, that
     // are new (written just before) and that were deleted.
     std::atomic<bool> hostDone { false };
-    std::thread host ([&]
-    {
+    std::thread host ([&] {
         for (int i = 0; i < 300; ++i)
         {
             const auto fresh = presetFile (4 + i % 8);
@@ -254,8 +251,7 @@ TEST (Concurrency, TheSelectorUsesTheLibraryWhileAHostRestoresStatesNamingComing
     // A last restore on the host's thread names a deleted preset: nothing is
     // loaded, nothing would be overwritten, and the box says so once the
     // timer has run.
-    std::thread ([&]
-    {
+    std::thread ([&] {
         const auto state = stateRecording (source, presetFile (99).getFullPathName());
         processor.setStateInformation (state.getData(), (int) state.getSize());
     }).join();

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     juce::MemoryBlock written;
     processor.getStateData (written, true);
-    fuzz::require (processor.setFromStateData (written.getData(), (int) written.getSize()), "processor.setFromStateData (written.getData(), (int) written.getSize())");
+    fuzz::require (processor.setFromStateData (written.getData(), (int) written.getSize()),
+                   "processor.setFromStateData (written.getData(), (int) written.getSize())");
 
     juce::MemoryBlock again;
     processor.getStateData (again, true);

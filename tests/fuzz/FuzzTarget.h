@@ -17,8 +17,7 @@ namespace fuzz
 inline PluginProcessor& processor()
 {
     static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-    static auto* instance = []
-    {
+    static auto* instance = [] {
         const auto dataRoot = makeUniqueTemporaryFolder ("palimpsester-fuzz");
         setenv (product_identity::dataRootVariable, dataRoot.getFullPathName().toRawUTF8(), 1);
         return new PluginProcessor();

@@ -51,11 +51,12 @@ protected:
     static void dragSlider (juce::Slider& slider, float fromFraction, float toFraction)
     {
         auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto at = [&] (float fraction) { return juce::Point<float> (fraction * (float) slider.getWidth(), slider.getHeight() / 2.0f); };
+        const auto at = [&] (float fraction) {
+            return juce::Point<float> (fraction * (float) slider.getWidth(), slider.getHeight() / 2.0f);
+        };
         const auto down = at (fromFraction);
         const auto now = juce::Time::getCurrentTime();
-        const auto event = [&] (juce::Point<float> position, juce::ModifierKeys mods, bool dragged)
-        {
+        const auto event = [&] (juce::Point<float> position, juce::ModifierKeys mods, bool dragged) {
             return juce::MouseEvent (source, position, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider, now, down, now, 1, dragged);
         };
 
@@ -112,8 +113,8 @@ TEST_F (Editor, TheWindowIsLaidOutAsDesigned)
         EXPECT_EQ (c.component->getBounds(), c.bounds) << c.name;
 
     // The children back to front, and three empty rows at the foot.
-    const std::vector<juce::Component*> order { &editor->titleLabels, &editor->notificationLabel, &bar,
-                                                &controls, &editor->tipDisplay, &editor->linkRow };
+    const std::vector<juce::Component*> order { &editor->titleLabels, &editor->notificationLabel, &bar, &controls, &editor->tipDisplay,
+                                                &editor->linkRow };
     EXPECT_EQ (std::vector<juce::Component*> (editor->getChildren().begin(), editor->getChildren().end()), order);
     EXPECT_EQ (editor->linkRow.getBottom(), 547);
 }
@@ -395,8 +396,7 @@ TEST_F (Editor, EachSliderGestureIsOneUndoStepAndAutomationIsNotRecorded)
     EXPECT_FALSE (processor.userEdits.undo());
 
     // A gesture off the message thread is not the user's editor: not recorded.
-    std::thread ([&processor = processor]
-    {
+    std::thread ([&processor = processor] {
         auto* parameter = processor.tree.parameter ("3- Seg Size");
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost (0.9f);
@@ -426,8 +426,7 @@ TEST_F (Editor, PresetCommandsActEvenWhenTheBoxIsUpdatedInBetween)
     const auto funboi = factoryId ("Funboi");
     bar.presetComponent.choose (funboi);
     const auto loaded = plainValue (processor, "Tone");
-    const auto interleave = [&] (juce::Button& button)
-    {
+    const auto interleave = [&] (juce::Button& button) {
         editor->buttonClicked (&button);
         bar.presetComponent.updatedPresetModified (true); // what the feedback timer does
         bar.presetComponent.resetChoice();
@@ -493,8 +492,7 @@ TEST_F (Editor, TextsFitTheBoxAndTheMenus)
         juce::Graphics g (image);
         lf.drawPopupMenuItem (g, { 0, 0, 300, 27 }, false, true, true, false, false, "Hooked on telephonics", {}, nullptr, nullptr);
     }
-    const auto luminance = [] (juce::Colour c)
-    {
+    const auto luminance = [] (juce::Colour c) {
         const auto linear = [] (float v) { return v <= 0.03928f ? v / 12.92f : std::pow ((v + 0.055f) / 1.055f, 2.4f); };
         return 0.2126f * linear (c.getFloatRed()) + 0.7152f * linear (c.getFloatGreen()) + 0.0722f * linear (c.getFloatBlue());
     };

@@ -16,12 +16,11 @@ const bool x11ErrorsQuiet = (quietX11Errors(), true);
 /** A window with a slider suite and the hint line, as the editor has them. */
 struct HintedWindow : juce::Component
 {
-    HintedWindow()
-        : slider (lookAndFeel, juce::Slider::LinearHorizontal), tips (std::make_unique<TipDisplayComponent> (lookAndFeel))
+    HintedWindow() : slider (lookAndFeel, juce::Slider::LinearHorizontal), tips (std::make_unique<TipDisplayComponent> (lookAndFeel))
     {
         slider.addToParentAndMakeVisible (*this);
-        slider.resizeInParent ({ juce::Rectangle<float> (10.0f, 10.0f, 200.0f, 20.0f),
-                                 juce::Rectangle<float> (220.0f, 10.0f, 150.0f, 20.0f) });
+        slider.resizeInParent (
+            { juce::Rectangle<float> (10.0f, 10.0f, 200.0f, 20.0f), juce::Rectangle<float> (220.0f, 10.0f, 150.0f, 20.0f) });
         slider.setComponentHelpText ("Hint of the slider");
         addAndMakeVisible (*tips);
         tips->setBounds (0, 170, 400, 22);
@@ -70,7 +69,8 @@ TEST (HintDisplay, FollowsTheMouseAndStaysQuietWhileOff)
     EXPECT_EQ (window.hintAfterMovingTo (window.slider.label, "Hint of the slider"), "Hint of the slider");
     EXPECT_EQ (window.hintAfterMovingTo (window.slider.slider, "Hint of the slider"), "Hint of the slider");
     EXPECT_EQ (window.hintAfterMovingTo (window, TipDisplayComponent::defaultHelpText), TipDisplayComponent::defaultHelpText); // the parent
-    EXPECT_EQ (window.hintAfterMovingTo (window.tips->suite.button, TipDisplayComponent::defaultHelpText), TipDisplayComponent::defaultHelpText);
+    EXPECT_EQ (window.hintAfterMovingTo (window.tips->suite.button, TipDisplayComponent::defaultHelpText),
+               TipDisplayComponent::defaultHelpText);
 
     window.tips->suite.button.setToggleState (false, juce::sendNotificationSync);
     EXPECT_EQ (window.hintAfterMovingTo (window.slider.label, TipDisplayComponent::hintsOffText), TipDisplayComponent::hintsOffText);

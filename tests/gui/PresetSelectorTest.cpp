@@ -99,9 +99,10 @@ TEST_F (Selector, TheMenuListsCommandsFactoryAndUserPresetsWithDistinctTexts)
     selector->createSubMenu();
     const auto items = itemsOf (*selector->getRootMenu());
 
-    const std::vector<std::string> head { "Options:", "New", "Browse/Open...", "Save", "Save as...", "-",
-                                          "> Preset Pack Options", "  Import...", "  Create...", "  Downloads & Info", "-",
-                                          "Factory Presets:" };
+    const std::vector<std::string> head {
+        "Options:",    "New",         "Browse/Open...",     "Save", "Save as...",      "-", "> Preset Pack Options",
+        "  Import...", "  Create...", "  Downloads & Info", "-",    "Factory Presets:"
+    };
     ASSERT_GE (items.size(), head.size());
     EXPECT_EQ (std::vector<std::string> (items.begin(), items.begin() + (long) head.size()), head);
 
@@ -163,8 +164,14 @@ TEST_F (Selector, SaveOverwritesOnlyTheUserPresetWhoseValuesAreLoadedThroughEver
     const Step newPreset = [this] { choose (Command::newPreset); };
     const Step edit = [this] { setPlain (processor, "Tone", 9); };
     const Step undo = [this] { processor.undoManager->undo(); };
-    const Step menuThenEscape = [this] { selector->showPopup(); selector->hidePopup(); };
-    const Step saveCancelled = [this] { selector->triggerSave(); selector->saveAsChosen (juce::File()); };
+    const Step menuThenEscape = [this] {
+        selector->showPopup();
+        selector->hidePopup();
+    };
+    const Step saveCancelled = [this] {
+        selector->triggerSave();
+        selector->saveAsChosen (juce::File());
+    };
     const Step openOutside = [this, external] { selector->openChosen (external); };
 
     struct Case
@@ -238,8 +245,7 @@ TEST_F (Selector, SaveAsCompletesTheSuffixAndAsksBeforeReplacingTheCompletedName
     // The completed name exists: asked first; "no" leaves it alone.
     std::vector<juce::File> asked;
     bool answer = false;
-    selector->confirmReplace = [&] (const juce::File& file, std::function<void (bool)> reply)
-    {
+    selector->confirmReplace = [&] (const juce::File& file, std::function<void (bool)> reply) {
         asked.push_back (file);
         reply (answer);
     };
@@ -282,9 +288,11 @@ TEST_F (Selector, FailuresOfTheUsersCommandsAreShownAndChangeNothing)
         { [&] { choose (idOf ("Keys/soft.pl11")); }, utf8 ("Could not load “Soft”: not a preset file.") },
         { [&] { selector->openChosen (huge); }, utf8 ("Could not load “Huge”: the file is larger than 1 MiB.") },
         { [&] { selector->unpackChosen (junkPack); }, utf8 ("Could not import “Junk”: not a preset pack.") },
-        { [&] { selector->saveAsChosen (tooLong); }, utf8 ("Could not save “N") + juce::String::repeatedString ("n", 251) + utf8 ("”: the name is too long.") },
+        { [&] { selector->saveAsChosen (tooLong); },
+          utf8 ("Could not save “N") + juce::String::repeatedString ("n", 251) + utf8 ("”: the name is too long.") },
         { [&] { selector->packSourceChosen (outside.folder); },
-          utf8 ("Could not pack “") + outside.folder.getFileName() + utf8 ("”: only the presets folder and its sub-folders can be packed.") },
+          utf8 ("Could not pack “") + outside.folder.getFileName()
+              + utf8 ("”: only the presets folder and its sub-folders can be packed.") },
     };
 
     for (const auto& [command, expected] : commands)
@@ -345,7 +353,7 @@ TEST_F (Selector, TheArrowsWalkTheListingOrderAndWrap)
     scroller.buttonClicked (&scroller.rightButton);
     EXPECT_EQ (box.getText(), "Black pepper ");
     scroller.buttonClicked (&scroller.leftButton); // before the first: the last
-    EXPECT_EQ (box.getText(), "Soft (Pads) "); // another "Soft" lives in Keys
+    EXPECT_EQ (box.getText(), "Soft (Pads) ");     // another "Soft" lives in Keys
     EXPECT_EQ (fresh.presetManager.getSaveTarget(), presets().getChildFile ("Pads/soft.pl11"));
     scroller.buttonClicked (&scroller.rightButton); // past the last: the first
     EXPECT_EQ (box.getText(), "Black pepper ");

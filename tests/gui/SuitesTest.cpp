@@ -24,7 +24,8 @@ struct GridCase
     juce::Rectangle<int> control, label;
 };
 
-class GridLayout : public testing::TestWithParam<GridCase> {};
+class GridLayout : public testing::TestWithParam<GridCase>
+{};
 
 TEST_P (GridLayout, PlacesEachSuiteInItsCell)
 {
@@ -49,6 +50,7 @@ TEST_P (GridLayout, PlacesEachSuiteInItsCell)
     EXPECT_EQ (label->getBounds(), p.label) << p.name;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, GridLayout, testing::Values (
     GridCase { "LightInRowZero", { 4, 3, 3, 3 }, 4, 1, 400, 200, 0, { 18, 18, 14, 14 }, { 50, 0, 350, 50 } },
     GridCase { "SliderInRowOne", { 4, 3, 3, 3 }, 4, 1, 400, 200, 1, { 0, 50, 250, 16 }, { 250, 50, 150, 16 } },
@@ -58,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P (Table, GridLayout, testing::Values (
     GridCase { "ZeroRowsAndColumnsCountAsOne", { 4 }, 0, 0, 100, 40, 0, { 13, 13, 14, 14 }, { 40, 0, 60, 40 } },
     GridCase { "AnUnknownCodeShiftsNothing", { 4, 99, 3 }, 2, 1, 400, 100, 1, { 0, 50, 250, 16 }, { 250, 50, 150, 16 } }),
     [] (const testing::TestParamInfo<GridCase>& testCase) { return std::string (testCase.param.name); });
+// clang-format on
 
 struct TypedCase
 {
@@ -66,7 +69,8 @@ struct TypedCase
     float expected; // NaN: refused
 };
 
-class TypedText : public testing::TestWithParam<TypedCase> {};
+class TypedText : public testing::TestWithParam<TypedCase>
+{};
 
 TEST_P (TypedText, IsReadAfterTheSeparator)
 {
@@ -81,6 +85,7 @@ TEST_P (TypedText, IsReadAfterTheSeparator)
 
 const auto refused = std::numeric_limits<float>::quiet_NaN();
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, TypedText, testing::Values (
     TypedCase { "PrefixNumberAndUnit", "Segment Size: 1500\xc2\xb5s", 1500.0f },
     TypedCase { "BareNumber", "1500", 1500.0f },
@@ -94,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P (Table, TypedText, testing::Values (
     TypedCase { "Infinity", "inf", refused },
     TypedCase { "DecimalComma", "Mix: 50,5%", 50.5f }),
     [] (const testing::TestParamInfo<TypedCase>& testCase) { return std::string (testCase.param.name); });
+// clang-format on
 
 /** A typed text without a number changes nothing: the processor refuses it
     and sends the present label text back. */

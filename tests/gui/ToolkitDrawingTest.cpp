@@ -125,8 +125,7 @@ TEST_F (Drawing, IconButtonsAreRecolouredForEachState)
     size = (int) sizeof (svg) - 1;
     IconButton button (svg, size, juce::Colour (green), "Icon", nullptr);
 
-    auto colourOf = [] (const juce::Drawable* image)
-    {
+    auto colourOf = [] (const juce::Drawable* image) {
         Canvas canvas (24, 24);
         image->drawWithin (canvas.g, { 0.0f, 0.0f, 24.0f, 24.0f }, juce::RectanglePlacement::stretchToFit, 1.0f);
         return canvas.image.getPixelAt (12, 12).getARGB();

@@ -17,7 +17,11 @@ const bool x11ErrorsQuiet = (quietX11Errors(), true);
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 
-enum class Format { vst3, lv2 };
+enum class Format
+{
+    vst3,
+    lv2
+};
 
 std::string formatName (const testing::TestParamInfo<Format>& info)
 {
@@ -40,13 +44,14 @@ struct ParameterRow
     float min, max, defaultValue, probeValue;
 };
 
+// clang-format off: a row per stage
 const ParameterRow parameterTable[] = {
-    { "Mode", 0, 1, 0, 1 },
-    { "Tone", 0, 100, 75, 40 },
-    { "1- N Segs", 2, 91, 31, 10 },  { "1- Seg Size", 1, 48, 11, 5 },  { "1- Seg Mix", 0, 120, 100, 50 },
-    { "2- N Segs", 2, 91, 31, 20 },  { "2- Seg Size", 1, 48, 11, 20 }, { "2- Seg Mix", 0, 120, 0, 60 },
-    { "3- N Segs", 2, 91, 31, 40 },  { "3- Seg Size", 1, 48, 11, 30 }, { "3- Seg Mix", 0, 120, 0, 70 },
+    { "Mode", 0, 1, 0, 1 },           { "Tone", 0, 100, 75, 40 },        { "1- N Segs", 2, 91, 31, 10 },
+    { "1- Seg Size", 1, 48, 11, 5 },  { "1- Seg Mix", 0, 120, 100, 50 }, { "2- N Segs", 2, 91, 31, 20 },
+    { "2- Seg Size", 1, 48, 11, 20 }, { "2- Seg Mix", 0, 120, 0, 60 },   { "3- N Segs", 2, 91, 31, 40 },
+    { "3- Seg Size", 1, 48, 11, 30 }, { "3- Seg Mix", 0, 120, 0, 70 },
 };
+// clang-format on
 
 float normalised (const ParameterRow& row, float plain)
 {
@@ -227,15 +232,13 @@ TEST_P (HostedPlugin, ListsEveryFactoryPresetAndLoadsItsValues)
     for (int i = 0; i < plugin->getNumPrograms(); ++i)
         programs[plugin->getProgramName (i)] = i;
 
-    const auto choose = [&] (const juce::String& name, const std::vector<float>& expected)
-    {
+    const auto choose = [&] (const juce::String& name, const std::vector<float>& expected) {
         ASSERT_EQ (programs.count (name), 1u) << name;
         plugin->setCurrentProgram (programs[name]);
 
         // The plug-in loads it on its message thread.
         std::vector<float> values;
-        const auto arrived = pumpUntil ([&]
-        {
+        const auto arrived = pumpUntil ([&] {
             values = documentValues (*plugin);
             if (values.size() != expected.size())
                 return false;
@@ -277,8 +280,7 @@ TEST_P (HostedPlugin, AutomationUnderConcurrentEditsNeitherAllocatesNorSleeps)
     std::atomic<bool> done { false };
     std::atomic<int> allocations { 0 }, sleeps { 0 }, blocks { 0 };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         // A first block outside the count: the host's buffers settle, and
         // the framework's thread-local variables get their memory for this
         // thread, once, as on a host's long-lived audio thread.
@@ -366,7 +368,8 @@ struct LayoutCase
     bool accepted;
 };
 
-class Vst3Layouts : public testing::TestWithParam<LayoutCase> {};
+class Vst3Layouts : public testing::TestWithParam<LayoutCase>
+{};
 
 TEST_P (Vst3Layouts, AcceptsOnlyMatchingMonoOrStereo)
 {
@@ -380,12 +383,14 @@ TEST_P (Vst3Layouts, AcceptsOnlyMatchingMonoOrStereo)
 }
 
 using Set = juce::AudioChannelSet;
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, Vst3Layouts, testing::Values (
     LayoutCase { "MonoToMono", Set::mono(), Set::mono(), true },
     LayoutCase { "StereoToStereo", Set::stereo(), Set::stereo(), true },
     LayoutCase { "MonoToStereo", Set::mono(), Set::stereo(), false },
     LayoutCase { "StereoToMono", Set::stereo(), Set::mono(), false }),
     [] (const testing::TestParamInfo<LayoutCase>& testCase) { return std::string (testCase.param.name); });
+// clang-format on
 
 TEST (Lv2Layout, BundleDeclaresStereoInAndOut)
 {

@@ -70,8 +70,7 @@ struct Check
 class Instance
 {
 public:
-    Instance (const LilvPlugin* plugin, LilvWorld* world, Urids& u, const LV2_Feature* const* features)
-        : urids (u)
+    Instance (const LilvPlugin* plugin, LilvWorld* world, Urids& u, const LV2_Feature* const* features) : urids (u)
     {
         instance = lilv_plugin_instantiate (plugin, sampleRate, features);
         if (instance == nullptr)
@@ -227,7 +226,8 @@ int main (int argc, char** argv)
     const LV2_Options_Option options[] = {
         { LV2_OPTIONS_INSTANCE, 0, urids (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urids (LV2_ATOM__Int), &maxBlock },
         { LV2_OPTIONS_INSTANCE, 0, urids (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), urids (LV2_ATOM__Int), &maxBlock },
-        { LV2_OPTIONS_INSTANCE, 0, urids ("http://lv2plug.in/ns/ext/parameters#sampleRate"), sizeof (float), urids (LV2_ATOM__Float), &rate },
+        { LV2_OPTIONS_INSTANCE, 0, urids ("http://lv2plug.in/ns/ext/parameters#sampleRate"), sizeof (float), urids (LV2_ATOM__Float),
+          &rate },
         { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
     };
     const LV2_Feature mapFeature { LV2_URID__map, &urids.mapFeature };
@@ -240,9 +240,8 @@ int main (int argc, char** argv)
 
     // The defaults, as a fresh instance must announce them.
     const Values defaults {
-        { id ("Mode"), 0 }, { id ("Tone"), 75 },
-        { id ("stage1_count"), 31 }, { id ("stage1_length"), 11 }, { id ("stage1_mix"), 100 },
-        { id ("stage2_count"), 31 }, { id ("stage2_length"), 11 }, { id ("stage2_mix"), 0 },
+        { id ("Mode"), 0 },          { id ("Tone"), 75 },          { id ("stage1_count"), 31 },  { id ("stage1_length"), 11 },
+        { id ("stage1_mix"), 100 },  { id ("stage2_count"), 31 },  { id ("stage2_length"), 11 }, { id ("stage2_mix"), 0 },
         { id ("stage3_count"), 31 }, { id ("stage3_length"), 11 }, { id ("stage3_mix"), 0 },
     };
 
@@ -266,8 +265,8 @@ int main (int argc, char** argv)
                 first.set (property, value);
         first.run();
 
-        auto* state = lilv_state_new_from_instance (plugin, first.instance, &urids.mapFeature,
-                                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, features);
+        auto* state = lilv_state_new_from_instance (plugin, first.instance, &urids.mapFeature, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                    nullptr, 0, features);
         check.expect (state != nullptr, "the state is saved");
 
         // ... and restore it into a fresh instance, as a host reopening the

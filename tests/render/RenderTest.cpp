@@ -270,20 +270,21 @@ TEST (RenderProgram, RendersFoldersOfEveryFormatKeepingRatesChannelsAndNames)
         const char* name;
         int format;
     };
-    for (const auto& b : { Bits { "16", "b16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 },
-                           Bits { "32f", "b32.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT },
-                           Bits { "32f", "b32.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24 } })
+    for (const auto& b :
+         { Bits { "16", "b16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 }, Bits { "32f", "b32.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT },
+           Bits { "32f", "b32.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24 } })
     {
         const auto target = work.folder.getChildFile (b.name);
-        const auto converted = render ({ in.getChildFile ("stereo24.wav").getFullPathName(), "-o", target.getFullPathName(), "--bits", b.bits });
+        const auto converted =
+            render ({ in.getChildFile ("stereo24.wav").getFullPathName(), "-o", target.getFullPathName(), "--bits", b.bits });
         ASSERT_EQ (converted.exitCode, 0) << converted.output;
         EXPECT_EQ (infoOf (target).format, b.format) << b.name;
     }
 
     // One file to another format and sample size; the delay kept.
     const auto single = work.folder.getChildFile ("single.flac");
-    const auto again = render ({ in.getChildFile ("float.wav").getFullPathName(), "-o", single.getFullPathName(),
-                                 "--keep-latency", "--set", "Tone=20", "--quiet" });
+    const auto again = render ({ in.getChildFile ("float.wav").getFullPathName(), "-o", single.getFullPathName(), "--keep-latency", "--set",
+                                 "Tone=20", "--quiet" });
     ASSERT_EQ (again.exitCode, 0) << again.output;
     EXPECT_EQ (infoOf (single).format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
     EXPECT_EQ ((int) infoOf (single).frames, 5000 + 901);
@@ -348,8 +349,14 @@ TEST (RenderProgram, BadInputIsRefusedClearlyAndLeavesNoOutput)
         { "text as audio", { path ("text.wav"), "-o", out }, 1, "not an audio file" },
         { "three channels", { path ("three.wav"), "-o", out }, 1, "3 channels: only mono and stereo" },
         { "absurd sample rate", { path ("slow.wav"), "-o", out }, 1, "a sample rate of 1000 Hz" },
-        { "output through a link to the input", { path ("good.wav"), "-o", alias.getChildFile ("good.wav").getFullPathName(), "--overwrite" }, 2, "is an input" },
-        { "refused with a new output folder", { path ("good.wav"), path ("text.wav"), "-o", path ("newfolder"), "--set", "Tone=200" }, 2, "takes 0 to 100" },
+        { "output through a link to the input",
+          { path ("good.wav"), "-o", alias.getChildFile ("good.wav").getFullPathName(), "--overwrite" },
+          2,
+          "is an input" },
+        { "refused with a new output folder",
+          { path ("good.wav"), path ("text.wav"), "-o", path ("newfolder"), "--set", "Tone=200" },
+          2,
+          "takes 0 to 100" },
         { "unknown preset", { path ("good.wav"), "-o", out, "--preset", "Nope" }, 2, "no factory or user preset named \"Nope\"" },
         { "unknown parameter", { path ("good.wav"), "-o", out, "--set", "Volume=3" }, 2, "no parameter \"Volume\"" },
         { "out of range", { path ("good.wav"), "-o", out, "--set", "2- Seg Mix=150" }, 2, "takes 0 to 120" },
@@ -411,8 +418,8 @@ TEST (RenderProgram, ListsPresetsParametersAndExplainsEveryOption)
 
     const auto help = render ({ "--help" });
     EXPECT_EQ (help.exitCode, 0);
-    for (const auto* option : { "--output", "--overwrite", "--bits", "--preset", "--preset-file", "--state", "--set",
-                                "--block", "--keep-latency", "--jobs", "--quiet", "--list-presets", "--list-parameters" })
+    for (const auto* option : { "--output", "--overwrite", "--bits", "--preset", "--preset-file", "--state", "--set", "--block",
+                                "--keep-latency", "--jobs", "--quiet", "--list-presets", "--list-parameters" })
         EXPECT_TRUE (help.output.contains (option)) << option;
 }
 } // namespace

@@ -36,9 +36,15 @@ inline void countSleep() noexcept
 namespace audio_thread_probe
 {
 #ifdef AUDIO_THREAD_PROBE_OFF
-bool available() noexcept { return false; }
+bool available() noexcept
+{
+    return false;
+}
 #else
-bool available() noexcept { return true; }
+bool available() noexcept
+{
+    return true;
+}
 #endif
 
 void arm() noexcept
@@ -48,9 +54,18 @@ void arm() noexcept
     armed = true;
 }
 
-void disarm() noexcept { armed = false; }
-int allocations() noexcept { return allocationCount; }
-int sleeps() noexcept { return sleepCount; }
+void disarm() noexcept
+{
+    armed = false;
+}
+int allocations() noexcept
+{
+    return allocationCount;
+}
+int sleeps() noexcept
+{
+    return sleepCount;
+}
 } // namespace audio_thread_probe
 
 #ifndef AUDIO_THREAD_PROBE_OFF

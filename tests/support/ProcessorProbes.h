@@ -14,10 +14,7 @@ struct RecordedLabel
 
 struct LabelRecorder : juce::vorn_gui::LabelUpdater
 {
-    void updateLabel (const juce::String& text, int argType, int stageIndex) override
-    {
-        labels.push_back ({ text, argType, stageIndex });
-    }
+    void updateLabel (const juce::String& text, int argType, int stageIndex) override { labels.push_back ({ text, argType, stageIndex }); }
 
     std::vector<RecordedLabel> labels;
 };

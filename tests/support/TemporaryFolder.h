@@ -12,10 +12,8 @@
     No file when it cannot be made. */
 inline juce::File makeUniqueTemporaryFolder (const juce::String& prefix)
 {
-    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getChildFile (prefix + "-XXXXXX")
-                       .getFullPathName()
-                       .toStdString();
+    auto pattern =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (prefix + "-XXXXXX").getFullPathName().toStdString();
 
     return mkdtemp (pattern.data()) != nullptr ? juce::File (juce::String (pattern)) : juce::File();
 }

@@ -12,7 +12,6 @@ using juce::vorn_gui::FileServerManager;
 class DataFolder : public testing::Test
 {
 protected:
-
     juce::File base (const char* name) const { return root.getChildFile (name); }
     static juce::File dataFolderIn (const juce::File& b) { return juce::File (b.getFullPathName() + product_identity::dataFolderName()); }
 
@@ -25,7 +24,8 @@ TEST_F (DataFolder, TheFirstBaseThatHasTheFolderWins)
     for (auto* name : { "third", "fourth" })
         ASSERT_TRUE (dataFolderIn (base (name)).createDirectory());
 
-    const FileServerManager manager (product_identity::dataFolderPlace(), { base ("first"), base ("second"), base ("third"), base ("fourth") });
+    const FileServerManager manager (product_identity::dataFolderPlace(),
+                                     { base ("first"), base ("second"), base ("third"), base ("fourth") });
 
     EXPECT_EQ (manager.dataFolder, dataFolderIn (base ("third")));
     EXPECT_EQ (manager.presetsFolder, dataFolderIn (base ("third")).getChildFile ("Presets"));
@@ -39,7 +39,8 @@ TEST_F (DataFolder, WithoutOneItIsCreatedInTheFirstWritableBase)
 {
     // Nothing can be created below /proc, not even by the superuser; each
     // such base costs its five attempts.
-    const FileServerManager manager (product_identity::dataFolderPlace(), { juce::File ("/proc/palimpsester"), base ("second"), base ("third") });
+    const FileServerManager manager (product_identity::dataFolderPlace(),
+                                     { juce::File ("/proc/palimpsester"), base ("second"), base ("third") });
 
     EXPECT_EQ (manager.dataFolder, dataFolderIn (base ("second")));
     EXPECT_TRUE (manager.presetsFolder.isDirectory());
@@ -79,7 +80,7 @@ TEST_F (DataFolder, BaseLocationsStayInTheUsersFoldersOrTheOverride)
 
     unsetenv (product_identity::dataRootVariable);
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-   #if JUCE_LINUX
+#if JUCE_LINUX
     setenv ("XDG_DATA_HOME", root.getChildFile ("xdg").getFullPathName().toRawUTF8(), 1);
     const auto bases = FileServerManager::defaultBaseLocations (product_identity::dataRootVariable);
     unsetenv ("XDG_DATA_HOME");
@@ -87,7 +88,7 @@ TEST_F (DataFolder, BaseLocationsStayInTheUsersFoldersOrTheOverride)
     EXPECT_EQ (bases[0], root.getChildFile ("xdg"));
     for (const auto& b : bases)
         EXPECT_TRUE (b == root.getChildFile ("xdg") || b.isAChildOf (home) || b == home) << b.getFullPathName();
-   #endif
+#endif
 
     setenv (product_identity::dataRootVariable, savedRoot.toRawUTF8(), 1);
 }

@@ -27,7 +27,8 @@ struct TableCase
     bool accepted;
 };
 
-class FactoryTableRows : public testing::TestWithParam<TableCase> {};
+class FactoryTableRows : public testing::TestWithParam<TableCase>
+{};
 
 /** Rows that could not make a preset, or would name a file outside the
     generated folder, are skipped and named. */
@@ -41,9 +42,12 @@ TEST_P (FactoryTableRows, OnlyCompleteRowsAreTaken)
     EXPECT_EQ (problems.isEmpty(), p.accepted) << p.name;
 }
 
-constexpr auto fullHeader = "Category\tName\tMode\tTone\t1- N Segs\t1- Seg Size\t1- Seg Mix\t2- N Segs\t2- Seg Size\t2- Seg Mix\t3- N Segs\t3- Seg Size\t3- Seg Mix";
-constexpr auto headerWithoutTone = "Category\tName\tMode\tTune\t1- N Segs\t1- Seg Size\t1- Seg Mix\t2- N Segs\t2- Seg Size\t2- Seg Mix\t3- N Segs\t3- Seg Size\t3- Seg Mix";
+constexpr auto fullHeader =
+    "Category\tName\tMode\tTone\t1- N Segs\t1- Seg Size\t1- Seg Mix\t2- N Segs\t2- Seg Size\t2- Seg Mix\t3- N Segs\t3- Seg Size\t3- Seg Mix";
+constexpr auto headerWithoutTone =
+    "Category\tName\tMode\tTune\t1- N Segs\t1- Seg Size\t1- Seg Mix\t2- N Segs\t2- Seg Size\t2- Seg Mix\t3- N Segs\t3- Seg Size\t3- Seg Mix";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, FactoryTableRows, testing::Values (
     TableCase { "Complete", fullHeader, "Pads\tSoft\tSeries\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0", true },
     TableCase { "ModeAsNumber", fullHeader, "Pads\tSoft\t1\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0", false },
@@ -55,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P (Table, FactoryTableRows, testing::Values (
     TableCase { "UnknownMode", fullHeader, "Pads\tSoft\tSideways\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0", false },
     TableCase { "HeaderWithoutAParameter", headerWithoutTone, "Pads\tSoft\tSeries\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0", false }),
     [] (const testing::TestParamInfo<TableCase>& testCase) { return std::string (testCase.param.name); });
+// clang-format on
 
 /** A row's file and resource are named by its place in the table, so a
     name with an apostrophe, a hyphen or letters outside ASCII has them too;
@@ -62,9 +67,10 @@ INSTANTIATE_TEST_SUITE_P (Table, FactoryTableRows, testing::Values (
 TEST (FactoryTableRows, FileAndResourceNamesComeFromTheRowsPlace)
 {
     const juce::String table = juce::String (fullHeader) + "\n# a comment\n"
-        + "Pads\tDon't stop - live\tSeries\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0\n"
-        + "Pads\tBroken\tSideways\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0\n"
-        + juce::String (juce::CharPointer_UTF8 ("Pads\t\xc3\x87" "a va\tParallel\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0\n"));
+                               + "Pads\tDon't stop - live\tSeries\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0\n"
+                               + "Pads\tBroken\tSideways\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0\n"
+                               + juce::String (juce::CharPointer_UTF8 ("Pads\t\xc3\x87"
+                                                                       "a va\tParallel\t55\t9\t34\t70\t4\t46\t40\t31\t11\t0\n"));
     juce::StringArray problems;
     const auto rows = parseFactoryPresetTable (table, problems);
 

@@ -11,13 +11,15 @@ struct ToStringCase
     const char* expected;
 };
 
-class ArgTypeToString : public testing::TestWithParam<ToStringCase> {};
+class ArgTypeToString : public testing::TestWithParam<ToStringCase>
+{};
 
 TEST_P (ArgTypeToString, BuildsPerStageIds)
 {
     EXPECT_EQ (ModelTree::ArgType_toString (GetParam().type, GetParam().stage), juce::String (GetParam().expected));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, ArgTypeToString, testing::Values (
     ToStringCase { ModelTree::NSegs, 1, "1- N Segs" },
     ToStringCase { ModelTree::SegSize, 2, "2- Seg Size" },
@@ -26,6 +28,7 @@ INSTANTIATE_TEST_SUITE_P (Table, ArgTypeToString, testing::Values (
     ToStringCase { ModelTree::Mode, 2, "2- " },
     ToStringCase { ModelTree::SegMix, -4, "-4- Seg Mix" }),
     [] (const testing::TestParamInfo<ToStringCase>& testCase) { return "Case" + std::to_string (testCase.index); });
+// clang-format on
 
 struct ParseCase
 {
@@ -34,7 +37,8 @@ struct ParseCase
     int stage;
 };
 
-class ArgTypeFromString : public testing::TestWithParam<ParseCase> {};
+class ArgTypeFromString : public testing::TestWithParam<ParseCase>
+{};
 
 TEST_P (ArgTypeFromString, ParsesKindAndStage)
 {
@@ -45,6 +49,7 @@ TEST_P (ArgTypeFromString, ParsesKindAndStage)
     EXPECT_EQ (stage, GetParam().stage) << GetParam().id;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, ArgTypeFromString, testing::Values (
     ParseCase { "2- Seg Size", ModelTree::SegSize, 2 },
     ParseCase { "1- N Segs", ModelTree::NSegs, 1 },
@@ -59,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P (Table, ArgTypeFromString, testing::Values (
     ParseCase { "", ModelTree::Invalid, -1 },
     ParseCase { "stage2_length", ModelTree::Invalid, -1 }),
     [] (const testing::TestParamInfo<ParseCase>& testCase) { return "Case" + std::to_string (testCase.index); });
+// clang-format on
 
 using DummyProcessor = BareProcessor;
 
@@ -76,9 +82,15 @@ TEST (ParameterLayout, ElevenParametersInHostOrderWithRangesAndDefaults)
     const LayoutRow rows[] = {
         { "Mode", 0, 1, 1, 0 },
         { "Tone", 0, 100, 0.01f, 75 },
-        { "1- N Segs", 2, 91, 1, 31 },     { "1- Seg Size", 1, 48, 0.01f, 11 }, { "1- Seg Mix", 0, 120, 0.01f, 100 },
-        { "2- N Segs", 2, 91, 1, 31 },     { "2- Seg Size", 1, 48, 0.01f, 11 }, { "2- Seg Mix", 0, 120, 0.01f, 0 },
-        { "3- N Segs", 2, 91, 1, 31 },     { "3- Seg Size", 1, 48, 0.01f, 11 }, { "3- Seg Mix", 0, 120, 0.01f, 0 },
+        { "1- N Segs", 2, 91, 1, 31 },
+        { "1- Seg Size", 1, 48, 0.01f, 11 },
+        { "1- Seg Mix", 0, 120, 0.01f, 100 },
+        { "2- N Segs", 2, 91, 1, 31 },
+        { "2- Seg Size", 1, 48, 0.01f, 11 },
+        { "2- Seg Mix", 0, 120, 0.01f, 0 },
+        { "3- N Segs", 2, 91, 1, 31 },
+        { "3- Seg Size", 1, 48, 0.01f, 11 },
+        { "3- Seg Mix", 0, 120, 0.01f, 0 },
     };
 
     const auto& parameters = processor.getParameters();

@@ -30,7 +30,12 @@ protected:
 TEST_F (Routing, LabelTextsOfEveryKind)
 {
     const juce::String micro (juce::CharPointer_UTF8 ("\xc2\xb5"));
-    struct Row { ModelTree::ArgType type; int stage; juce::String text; };
+    struct Row
+    {
+        ModelTree::ArgType type;
+        int stage;
+        juce::String text;
+    };
     const Row rows[] = {
         { ModelTree::NSegs, 1, "N: 31" },
         { ModelTree::SegSize, 2, "Segment Size: 11.0" + micro + "s" },
@@ -63,7 +68,8 @@ struct TypedCase
     bool accepted;
 };
 
-class TypedValues : public Routing, public testing::WithParamInterface<TypedCase> {};
+class TypedValues : public Routing, public testing::WithParamInterface<TypedCase>
+{};
 
 TEST_P (TypedValues, AcceptedOnlyWithinTheRangeAsOneGesture)
 {
@@ -95,6 +101,7 @@ TEST_P (TypedValues, AcceptedOnlyWithinTheRangeAsOneGesture)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Limits, TypedValues, testing::Values (
     TypedCase { "2- Seg Size", 12, true },   TypedCase { "2- Seg Size", 1, true },    TypedCase { "2- Seg Size", 48, true },
     TypedCase { "2- Seg Size", 0.99f, false }, TypedCase { "2- Seg Size", 48.5f, false },
@@ -105,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P (Limits, TypedValues, testing::Values (
     TypedCase { "Tone", 100, true },         TypedCase { "Tone", 0, true },           TypedCase { "Tone", 100.5f, false },
     TypedCase { "Tone", std::numeric_limits<float>::quiet_NaN(), false }),
     [] (const testing::TestParamInfo<TypedCase>& testCase) { return "Case" + std::to_string (testCase.index); });
+// clang-format on
 
 TEST_F (Routing, TheSameValueTypedAgainRecordsNoGestureButRewritesTheLabel)
 {
@@ -121,7 +129,11 @@ TEST_F (Routing, TheSameValueTypedAgainRecordsNoGestureButRewritesTheLabel)
 
 TEST_F (Routing, ModeTakesOnlyItsTwoChoices)
 {
-    struct Row { float typed; int index; };
+    struct Row
+    {
+        float typed;
+        int index;
+    };
     for (const auto& row : { Row { 1, 1 }, Row { 0, 0 }, Row { 7, 1 }, Row { 0.7f, 0 }, Row { -3, 0 }, Row { 1e30f, 1 } })
     {
         processor.userUpdateValue ("Mode", row.typed);

@@ -18,7 +18,8 @@ struct LayoutCase
     bool accepted;
 };
 
-class BusLayouts : public testing::TestWithParam<LayoutCase> {};
+class BusLayouts : public testing::TestWithParam<LayoutCase>
+{};
 
 TEST_P (BusLayouts, AcceptsOnlyMatchingMonoOrStereo)
 {
@@ -31,6 +32,7 @@ TEST_P (BusLayouts, AcceptsOnlyMatchingMonoOrStereo)
     EXPECT_EQ (processor.setBusesLayout (layout), GetParam().accepted) << GetParam().name;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, BusLayouts, testing::Values (
     LayoutCase { "MonoToMono", Set::mono(), Set::mono(), true },
     LayoutCase { "StereoToStereo", Set::stereo(), Set::stereo(), true },
@@ -40,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P (Table, BusLayouts, testing::Values (
     LayoutCase { "BothDisabled", Set::disabled(), Set::disabled(), false },
     LayoutCase { "QuadToQuad", Set::quadraphonic(), Set::quadraphonic(), false }),
     [] (const testing::TestParamInfo<LayoutCase>& testCase) { return std::string (testCase.param.name); });
+// clang-format on
 
 TEST (PluginProcessor, IdentityBusesAndFixedAnswers)
 {
@@ -125,8 +128,7 @@ TEST (Programs, AChoiceOffTheMessageThreadIsLoadedByTheMessageThread)
     const auto before = plainValues (processor);
 
     int allocations = -1, sleeps = -1;
-    std::thread audioThread ([&]
-    {
+    std::thread audioThread ([&] {
         audio_thread_probe::arm();
         processor.setCurrentProgram (program);
         audio_thread_probe::disarm();
@@ -157,7 +159,8 @@ TEST (PluginProcessor, FreshInstanceHasDefaultsAndNothingToUndo)
         EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << id;
     }
 
-    EXPECT_FLOAT_EQ (processor.tree.parameter ("1- Seg Mix")->convertFrom0to1 (processor.tree.parameter ("1- Seg Mix")->getValue()), 100.0f);
+    EXPECT_FLOAT_EQ (processor.tree.parameter ("1- Seg Mix")->convertFrom0to1 (processor.tree.parameter ("1- Seg Mix")->getValue()),
+                     100.0f);
     EXPECT_FLOAT_EQ (processor.tree.parameter ("2- Seg Mix")->getValue(), 0.0f);
     EXPECT_FALSE (processor.tree.undoManager.canUndo());
     EXPECT_FALSE (processor.tree.undoManager.canRedo());
@@ -173,9 +176,9 @@ void setAllStageMixes (PluginProcessor& processor, float normalised)
 /** Runs `input` through the processor in host blocks of the sizes that
     `nextBlockSize` gives, bypassed where `bypassedAt` says so for the
     block's first sample. */
-juce::AudioBuffer<float> run (PluginProcessor& processor, const juce::AudioBuffer<float>& input,
-                              const std::function<int()>& nextBlockSize,
-                              const std::function<bool (int)>& bypassedAt = [] (int) { return false; })
+juce::AudioBuffer<float> run (
+    PluginProcessor& processor, const juce::AudioBuffer<float>& input, const std::function<int()>& nextBlockSize,
+    const std::function<bool (int)>& bypassedAt = [] (int) { return false; })
 {
     juce::AudioBuffer<float> output (input);
     juce::MidiBuffer midi;
@@ -193,7 +196,8 @@ juce::AudioBuffer<float> run (PluginProcessor& processor, const juce::AudioBuffe
 
 juce::AudioBuffer<float> run (PluginProcessor& processor, const juce::AudioBuffer<float>& input, int blockSize, bool bypassed = false)
 {
-    return run (processor, input, [blockSize] { return blockSize; }, [bypassed] (int) { return bypassed; });
+    return run (
+        processor, input, [blockSize] { return blockSize; }, [bypassed] (int) { return bypassed; });
 }
 
 juce::AudioBuffer<float> impulse (int channels, int samples, int at)
@@ -241,7 +245,8 @@ const SoundCase soundCases[] = {
     { "AllSilent", false, { 0, 0, 0 } },
 };
 
-class AtEveryHostBuffer : public testing::TestWithParam<SoundCase> {};
+class AtEveryHostBuffer : public testing::TestWithParam<SoundCase>
+{};
 
 /** With constant settings the same input gives the same output, bit for
     bit, however the host cuts it: one sample at a time, odd sizes, blocks
@@ -251,8 +256,7 @@ TEST_P (AtEveryHostBuffer, TheOutputIsBitIdentical)
     const auto& p = GetParam();
     const auto input = noise (2, 30000, 3);
 
-    auto render = [&] (std::function<int()> nextBlockSize)
-    {
+    auto render = [&] (std::function<int()> nextBlockSize) {
         PluginProcessor processor;
         configure (processor, p.parallel, p.mixes[0], p.mixes[1], p.mixes[2]);
         setPlain (processor, "Tone", 40.0f);
@@ -279,13 +283,16 @@ TEST_P (AtEveryHostBuffer, TheOutputIsBitIdentical)
         const auto output = render (nextBlockSize);
 
         for (int c = 0; c < 2; ++c)
-            ASSERT_EQ (std::memcmp (output.getReadPointer (c), reference.getReadPointer (c), sizeof (float) * (size_t) output.getNumSamples()), 0)
+            ASSERT_EQ (
+                std::memcmp (output.getReadPointer (c), reference.getReadPointer (c), sizeof (float) * (size_t) output.getNumSamples()), 0)
                 << p.name << ", host blocks of " << name << ", channel " << c;
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, AtEveryHostBuffer, testing::ValuesIn (soundCases),
                           [] (const testing::TestParamInfo<SoundCase>& testCase) { return std::string (testCase.param.name); });
+// clang-format on
 
 TEST (PluginProcessor, BypassDelaysByTheLatency)
 {
@@ -312,7 +319,8 @@ struct BypassCase
     int from, to; // the span of input samples during which the host bypasses
 };
 
-class AcrossBypass : public testing::TestWithParam<BypassCase> {};
+class AcrossBypass : public testing::TestWithParam<BypassCase>
+{};
 
 /** Bypass on and off: the dry line carries the sound while the stages
     restart, so every pulse comes out once, at the reported latency. */
@@ -325,9 +333,8 @@ TEST_P (AcrossBypass, EveryPulseComesOutOnceAtTheLatency)
     const auto latency = processor.getLatencySamples();
 
     const int total = 20000, first = 40, spacing = 151;
-    const auto output = run (processor, bumps (2, total, first, spacing),
-                             [] { return 100; },
-                             [&p] (int start) { return start >= p.from && start < p.to; });
+    const auto output = run (
+        processor, bumps (2, total, first, spacing), [] { return 100; }, [&p] (int start) { return start >= p.from && start < p.to; });
 
     std::vector<int> expected;
     for (int t = first; t + latency + bumpHalfWidth < total; t += spacing)
@@ -337,6 +344,7 @@ TEST_P (AcrossBypass, EveryPulseComesOutOnceAtTheLatency)
         EXPECT_EQ (peaks (output, c, 0.5f), expected) << p.name << ", channel " << c;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, AcrossBypass, testing::Values (
     BypassCase { "SeriesLongBypass", false, 3000, 9000 },
     BypassCase { "SeriesShortBypass", false, 3000, 3300 },
@@ -344,6 +352,7 @@ INSTANTIATE_TEST_SUITE_P (Table, AcrossBypass, testing::Values (
     BypassCase { "ParallelShortBypass", true, 3000, 3300 },
     BypassCase { "BypassedFromTheStart", false, 0, 5000 }),
     [] (const testing::TestParamInfo<BypassCase>& testCase) { return std::string (testCase.param.name); });
+// clang-format on
 
 TEST (PluginProcessor, EmptyBlocksAreLeftAlone)
 {
@@ -376,7 +385,8 @@ TEST (PluginProcessor, MonoDryPathDelaysByTheLatency)
     EXPECT_EQ (output.getMagnitude (0, 0, output.getNumSamples()), 1.0f);
 }
 
-class NonFiniteInput : public testing::TestWithParam<SoundCase> {};
+class NonFiniteInput : public testing::TestWithParam<SoundCase>
+{};
 
 /** NaN and infinite samples are taken as silence: the output is exactly
     that of the same input with those samples zeroed, processed or bypassed. */
@@ -390,14 +400,14 @@ TEST_P (NonFiniteInput, IsTakenAsSilence)
     {
         const auto c = (i / 397) % 2;
         clean.setSample (c, i, 0.0f);
-        dirty.setSample (c, i, (i / 397) % 3 == 0 ? std::numeric_limits<float>::quiet_NaN()
-                                                  : std::numeric_limits<float>::infinity() * (i % 2 == 0 ? 1.0f : -1.0f));
+        dirty.setSample (c, i,
+                         (i / 397) % 3 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                            : std::numeric_limits<float>::infinity() * (i % 2 == 0 ? 1.0f : -1.0f));
     }
 
     for (bool bypassed : { false, true })
     {
-        auto render = [&] (const juce::AudioBuffer<float>& input)
-        {
+        auto render = [&] (const juce::AudioBuffer<float>& input) {
             PluginProcessor processor;
             configure (processor, p.parallel, p.mixes[0], p.mixes[1], p.mixes[2]);
             processor.prepareToPlay (48000.0, 256);
@@ -413,8 +423,10 @@ TEST_P (NonFiniteInput, IsTakenAsSilence)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, NonFiniteInput, testing::ValuesIn (soundCases),
                           [] (const testing::TestParamInfo<SoundCase>& testCase) { return std::string (testCase.param.name); });
+// clang-format on
 
 TEST (PluginProcessor, Lv2InstanceStoresCanonicalIdsAndRestoresIntoAnyFormat)
 {

@@ -11,7 +11,6 @@ using juce::vorn_gui::PresetManager;
 class Library : public testing::Test
 {
 protected:
-
     juce::File addFile (const juce::String& relativePath)
     {
         const auto file = folder.getChildFile (relativePath);
@@ -59,7 +58,11 @@ protected:
 
 TEST (PresetTitles, FromFileNames)
 {
-    struct Row { const char* name; const char* title; };
+    struct Row
+    {
+        const char* name;
+        const char* title;
+    };
     for (const auto& row : { Row { "my_preset.pl11", "My preset" }, Row { "Drums.old", "Drums" }, Row { "a.b.pl11", "A.b" },
                              Row { "_lead.pl11", " lead" }, Row { ".pl11", "" }, Row { "UPPER_case", "UPPER case" } })
         EXPECT_EQ (PresetManager::Preset::titleFromFilename (juce::File ("/tmp").getChildFile (row.name)), row.title) << row.name;
@@ -198,7 +201,7 @@ TEST_F (Library, NextAndPreviousWrapAndSkipVanishedFiles)
     library.markLoaded (first);
     EXPECT_EQ (library.selectionIdAfterInc (-1), vanishingId);
     EXPECT_EQ (library.selectionIdAfterInc (2), idOf (library, "Special sauce")); // a larger step moves the start
-    library.markLoaded (4); // the "New" command
+    library.markLoaded (4);                                                       // the "New" command
     EXPECT_EQ (library.selectionIdAfterInc (1), first);
 
     ASSERT_TRUE (vanishing.deleteFile());

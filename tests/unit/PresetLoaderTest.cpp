@@ -79,16 +79,21 @@ protected:
 
     PluginProcessor processor;
     DisplayRecorder display;
-    juce::MemoryBlock presetA = presetFile ([] (PluginProcessor& p) { setPlain (p, "Tone", 10); setPlain (p, "2- Seg Mix", 30); });
-    juce::MemoryBlock presetB = presetFile ([] (PluginProcessor& p) { setPlain (p, "Tone", 90); setPlain (p, "Mode", 1); });
+    juce::MemoryBlock presetA = presetFile ([] (PluginProcessor& p) {
+        setPlain (p, "Tone", 10);
+        setPlain (p, "2- Seg Mix", 30);
+    });
+    juce::MemoryBlock presetB = presetFile ([] (PluginProcessor& p) {
+        setPlain (p, "Tone", 90);
+        setPlain (p, "Mode", 1);
+    });
 };
 
 TEST_F (Loader, LoadIsOneStepWhoseUndoRestoresAndLeavesNothingToRedo)
 {
     // Through the framework's own type, as the tree and the loader hold it.
     juce::UndoManager& history = *processor.undoManager;
-    auto edit = [this, &history] (const char* property)
-    {
+    auto edit = [this, &history] (const char* property) {
         history.beginNewTransaction();
         processor.tree.state.setProperty (property, 1, &history);
     };
@@ -189,8 +194,7 @@ TEST_F (Loader, AFailedSaveRestoresTheFlagSilently)
 }
 
 /** A loader whose state cannot be serialised. */
-struct EmptyStateLoader : juce::vorn_gui::PresetManager::PresetLoader,
-                          juce::vorn_gui::FileServerManager::KeyMaker
+struct EmptyStateLoader : juce::vorn_gui::PresetManager::PresetLoader, juce::vorn_gui::FileServerManager::KeyMaker
 {
     EmptyStateLoader() { keyMaker = this; }
     void getStateData (juce::MemoryBlock& destination, bool) override { destination.reset(); }

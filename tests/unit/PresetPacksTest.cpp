@@ -39,24 +39,50 @@ juce::MemoryBlock craftZip (const std::vector<Entry>& entries)
         const auto crc = crc32 (e.data);
         const auto size = (int) e.data.size();
 
-        out.writeInt (0x04034b50); out.writeShort (20); out.writeShort (0); out.writeShort (0);
-        out.writeShort (0); out.writeShort (0x21); out.writeInt ((int) crc); out.writeInt (size); out.writeInt (size);
-        out.writeShort ((short) e.name.size()); out.writeShort (0);
-        out.write (e.name.data(), e.name.size()); out.write (e.data.data(), e.data.size());
+        out.writeInt (0x04034b50);
+        out.writeShort (20);
+        out.writeShort (0);
+        out.writeShort (0);
+        out.writeShort (0);
+        out.writeShort (0x21);
+        out.writeInt ((int) crc);
+        out.writeInt (size);
+        out.writeInt (size);
+        out.writeShort ((short) e.name.size());
+        out.writeShort (0);
+        out.write (e.name.data(), e.name.size());
+        out.write (e.data.data(), e.data.size());
 
-        central.writeInt (0x02014b50); central.writeShort (0x031e); central.writeShort (20); central.writeShort (0);
-        central.writeShort (0); central.writeShort (0); central.writeShort (0x21); central.writeInt ((int) crc);
-        central.writeInt (size); central.writeInt (size); central.writeShort ((short) e.name.size());
-        central.writeShort (0); central.writeShort (0); central.writeShort (0); central.writeShort (0);
-        central.writeInt (e.symlink ? (int) 0xa1ff0000u : (int) 0x81a40000u); central.writeInt (offset);
+        central.writeInt (0x02014b50);
+        central.writeShort (0x031e);
+        central.writeShort (20);
+        central.writeShort (0);
+        central.writeShort (0);
+        central.writeShort (0);
+        central.writeShort (0x21);
+        central.writeInt ((int) crc);
+        central.writeInt (size);
+        central.writeInt (size);
+        central.writeShort ((short) e.name.size());
+        central.writeShort (0);
+        central.writeShort (0);
+        central.writeShort (0);
+        central.writeShort (0);
+        central.writeInt (e.symlink ? (int) 0xa1ff0000u : (int) 0x81a40000u);
+        central.writeInt (offset);
         central.write (e.name.data(), e.name.size());
     }
 
     const auto centralOffset = (int) out.getPosition();
     out << central.getMemoryBlock();
-    out.writeInt (0x06054b50); out.writeShort (0); out.writeShort (0);
-    out.writeShort ((short) entries.size()); out.writeShort ((short) entries.size());
-    out.writeInt ((int) central.getDataSize()); out.writeInt (centralOffset); out.writeShort (0);
+    out.writeInt (0x06054b50);
+    out.writeShort (0);
+    out.writeShort (0);
+    out.writeShort ((short) entries.size());
+    out.writeShort ((short) entries.size());
+    out.writeInt ((int) central.getDataSize());
+    out.writeInt (centralOffset);
+    out.writeShort (0);
     return out.getMemoryBlock();
 }
 
@@ -94,8 +120,7 @@ float toneOf (const juce::File& file)
 /** The plug-in's own test of an entry: a preset of this plug-in. */
 preset_packs::PresetCheck ourPresets()
 {
-    return [] (juce::MemoryBlock& bytes)
-    {
+    return [] (juce::MemoryBlock& bytes) {
         PluginProcessor processor;
         return processor.cleanPresetFile (bytes);
     };
@@ -108,7 +133,8 @@ struct PackCase
     std::vector<std::string> imported; // below the new folder
 };
 
-class HostilePacks : public testing::TestWithParam<PackCase> {};
+class HostilePacks : public testing::TestWithParam<PackCase>
+{};
 
 TEST_P (HostilePacks, WriteOnlyPresetsAndOnlyIntoTheNewFolder)
 {
@@ -123,9 +149,10 @@ TEST_P (HostilePacks, WriteOnlyPresetsAndOnlyIntoTheNewFolder)
     static const auto preset = presetBytes();
     auto entries = p.entries;
     for (auto& e : entries)
-        e.data = e.symlink ? juce::String (e.data).replace ("@OUTSIDE@", outside.getFullPathName()).toStdString()
-               : e.data == "@JUNK@" ? std::string ("junk")
-               : e.data.size() < 8 ? preset : e.data;
+        e.data = e.symlink            ? juce::String (e.data).replace ("@OUTSIDE@", outside.getFullPathName()).toStdString()
+                 : e.data == "@JUNK@" ? std::string ("junk")
+                 : e.data.size() < 8  ? preset
+                                      : e.data;
 
     const auto archive = root.folder.getChildFile ("Warm_pads.pl11_pack");
     ASSERT_TRUE (archive.replaceWithData (craftZip (entries).getData(), craftZip (entries).getSize()));
@@ -161,6 +188,7 @@ std::vector<Entry> manyEntries (int count)
     return entries;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, HostilePacks, testing::Values (
     PackCase { "Presets", { { "warm.pl11", "a" }, { "Pads/soft.pl11", "b" } }, { "Pads/soft.pl11", "warm.pl11" } },
     PackCase { "ClimbingName", { { "../escape.pl11", "x" }, { "ok.pl11", "y" } }, { "ok.pl11" } },
@@ -180,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P (Table, HostilePacks, testing::Values (
     PackCase { "FolderEntries", { { "Pads/", "" }, { "Pads/soft.pl11", "b" } }, { "Pads/soft.pl11" } },
     PackCase { "NamesThatAreNotUtf8", { { "\xe0\x9e\x8c.pl11", "x" }, { "\x80\x80", "x" }, { "bad\xff.pl11", "x" }, { "ok.pl11", "y" } }, { "ok.pl11" } }),
     [] (const testing::TestParamInfo<PackCase>& testCase) { return std::string (testCase.param.name); });
+// clang-format on
 
 TEST (PresetPacks, AnImportNeverTouchesAFolderTheUserHas)
 {
@@ -200,7 +229,8 @@ TEST (PresetPacks, AnImportNeverTouchesAFolderTheUserHas)
 
     // Nothing to import into: no presets folder, an archive whose name
     // leaves nothing.
-    EXPECT_EQ (preset_packs::importPack (archive, juce::File(), ".pl11", ourPresets(), folder).getErrorMessage(), "the presets folder is missing");
+    EXPECT_EQ (preset_packs::importPack (archive, juce::File(), ".pl11", ourPresets(), folder).getErrorMessage(),
+               "the presets folder is missing");
     const auto nameless = root.folder.getChildFile (".pl11_pack");
     ASSERT_TRUE (nameless.replaceWithData (zip.getData(), zip.getSize()));
     EXPECT_TRUE (preset_packs::importPack (nameless, presets, ".pl11", ourPresets(), folder).failed());
@@ -291,7 +321,8 @@ protected:
     juce::Result pack (const juce::File& folder, const juce::File& to)
     {
         const auto entries = processor.presetManager.packEntriesOf (folder);
-        return entries.has_value() ? preset_packs::createPack (*entries, to, ".pl11_pack", ourPresets()) : juce::Result::fail ("not listed");
+        return entries.has_value() ? preset_packs::createPack (*entries, to, ".pl11_pack", ourPresets())
+                                   : juce::Result::fail ("not listed");
     }
 
     PluginProcessor processor;
@@ -358,6 +389,6 @@ TEST_F (PackRoundTrip, APresetThatCannotBeReadLeavesTheEarlierPackAsItWas)
     EXPECT_EQ (pack (presets(), earlier).getErrorMessage(), "“warm.pl11”: the file is gone");
     EXPECT_EQ (earlier.loadFileAsString(), "the earlier pack");
     EXPECT_EQ (target.folder.getNumberOfChildFiles (juce::File::findFiles), 1); // no temporary file either
-    EXPECT_FALSE (pack (target.folder, earlier).wasOk()); // a folder the library does not list
+    EXPECT_FALSE (pack (target.folder, earlier).wasOk());                       // a folder the library does not list
 }
 } // namespace

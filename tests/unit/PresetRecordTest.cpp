@@ -55,7 +55,8 @@ TEST_F (PresetRecord, AFactoryPresetIsRestoredByName)
 /** A session saved with a factory preset loaded reopens with the marker it
     had, although restoring the preset's values into a fresh instance
     changes parameters. */
-class FactoryPresetMarker : public testing::TestWithParam<bool> {};
+class FactoryPresetMarker : public testing::TestWithParam<bool>
+{};
 
 TEST_P (FactoryPresetMarker, ComesBackAsItWasSaved)
 {
@@ -186,8 +187,7 @@ TEST_F (PresetRecord, PresetFilesNeverCarryTheLoadedPresetRecord)
     const auto restored = withRecord (processor, "/home/someone/Presets/private.pl11", "1");
     ASSERT_TRUE (processor.setFromStateData (restored.getData(), (int) restored.getSize()));
 
-    const auto attributesOf = [&processor] (juce::MemoryBlock presetFile)
-    {
+    const auto attributesOf = [&processor] (juce::MemoryBlock presetFile) {
         juce::vorn_gui::applyBitShift (presetFile, -processor.create_BIT_SHIFT());
         const auto xml = juce::AudioProcessor::getXmlFromBinary (presetFile.getData(), (int) presetFile.getSize());
         return xml == nullptr ? juce::String ("(no document)")

@@ -11,10 +11,22 @@ struct RecordingProcessor : Processor<float>
     std::vector<std::string> calls;
     float sampleRateSeenInPrepare = 0;
 
-    void _processBypassed (const InputBlock& in, OutputBlock& out) override { calls.push_back ("bypassed"); Processor::_processBypassed (in, out); }
-    void _process (const InputBlock& in, OutputBlock& out) override         { calls.push_back ("process"); Processor::_process (in, out); }
-    void _prepare (const juce::dsp::ProcessSpec&) override                  { calls.push_back ("prepare"); sampleRateSeenInPrepare = sampleRate; }
-    void _reset() override                                                  { calls.push_back ("reset"); }
+    void _processBypassed (const InputBlock& in, OutputBlock& out) override
+    {
+        calls.push_back ("bypassed");
+        Processor::_processBypassed (in, out);
+    }
+    void _process (const InputBlock& in, OutputBlock& out) override
+    {
+        calls.push_back ("process");
+        Processor::_process (in, out);
+    }
+    void _prepare (const juce::dsp::ProcessSpec&) override
+    {
+        calls.push_back ("prepare");
+        sampleRateSeenInPrepare = sampleRate;
+    }
+    void _reset() override { calls.push_back ("reset"); }
 };
 
 TEST (ProcessorBase, EntryPointsCallTheirHooksInOrder)
@@ -45,7 +57,8 @@ struct CopyCase
     bool bypassed;
 };
 
-class DefaultHooks : public testing::TestWithParam<CopyCase> {};
+class DefaultHooks : public testing::TestWithParam<CopyCase>
+{};
 
 TEST_P (DefaultHooks, CopyOnlyTheOverlapOfInputAndOutput)
 {
@@ -75,6 +88,8 @@ TEST_P (DefaultHooks, CopyOnlyTheOverlapOfInputAndOutput)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Both, DefaultHooks, testing::Values (CopyCase { "Process", false }, CopyCase { "ProcessBypassed", true }),
                           [] (const testing::TestParamInfo<CopyCase>& testCase) { return std::string (testCase.param.hook); });
+// clang-format on
 } // namespace

@@ -4,7 +4,6 @@
 #include <PluginProcessor.h>
 #include <gtest/gtest.h>
 
-
 namespace
 {
 using juce::vorn_gui::PresetManager;
@@ -17,8 +16,7 @@ struct SmallLibrary
         for (const auto& name : userFiles)
             folder.folder.getChildFile (name).create();
 
-        library = std::make_unique<PresetManager> (&processor, folder.folder, ".pl11", [factoryCount] (PresetManager& m)
-        {
+        library = std::make_unique<PresetManager> (&processor, folder.folder, ".pl11", [factoryCount] (PresetManager& m) {
             juce::Array<PresetManager::FactoryPreset*> presets;
             for (int i = 0; i < factoryCount; ++i)
                 presets.add (m._addFactoryPreset ("F" + juce::String (i), "x", 1));

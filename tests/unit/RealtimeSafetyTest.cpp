@@ -21,7 +21,8 @@ struct Settings
     float mix;
 };
 
-class OnTheAudioThread : public testing::TestWithParam<Settings> {};
+class OnTheAudioThread : public testing::TestWithParam<Settings>
+{};
 
 /** Host automation moves every parameter inside the block calls, in odd
     block sizes and through bypass, while the transport starts, stops and
@@ -54,8 +55,7 @@ TEST_P (OnTheAudioThread, NothingAllocatesOrWaitsUnderAutomation)
     auto* firstMix = processor.tree.parameter ("1- Seg Mix");
 
     std::atomic<bool> done { false };
-    std::thread user ([&]
-    {
+    std::thread user ([&] {
         juce::Random random (2);
         while (! done)
             parameters[(size_t) random.nextInt ((int) parameters.size())]->setValueNotifyingHost (random.nextFloat());
@@ -102,11 +102,13 @@ TEST_P (OnTheAudioThread, NothingAllocatesOrWaitsUnderAutomation)
     EXPECT_EQ (busyWaits, 0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, OnTheAudioThread, testing::Values (
     Settings { "Defaults", false, 11, 31, -1 },
     Settings { "WorstCaseSeries", false, 1, 91, 120 },
     Settings { "WorstCaseParallel", true, 1, 91, 120 }),
     [] (const testing::TestParamInfo<Settings>& testCase) { return std::string (testCase.param.name); });
+// clang-format on
 
 TEST (AudioThreadProbe, SeesAnAllocationAndASleep)
 {

@@ -82,7 +82,8 @@ TEST (SampleRates, EverySettingGivesFiniteOutputAtASaneLevelAtEveryRate)
             settings.add (preset.name);
     }
 
-    for (const auto rate : { 8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 384000.0, 768000.0 })
+    for (const auto rate :
+         { 8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 384000.0, 768000.0 })
     {
         for (const auto& setting : settings)
         {

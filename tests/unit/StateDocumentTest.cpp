@@ -62,7 +62,8 @@ TEST (StateDocument, BlockLayoutAndAttributes)
 
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
-    const juce::StringArray expectedAttributes { "CompanyName", "ProductNameWithoutVersion", "ProductVersion", "LoadedPreset", "LoadedPresetModified" };
+    const juce::StringArray expectedAttributes { "CompanyName", "ProductNameWithoutVersion", "ProductVersion", "LoadedPreset",
+                                                 "LoadedPresetModified" };
     juce::StringArray attributes;
     for (int i = 0; i < xml->getNumAttributes(); ++i)
         attributes.add (xml->getAttributeName (i));
@@ -101,7 +102,8 @@ struct MalformedCase
     std::function<juce::MemoryBlock (const juce::MemoryBlock&)> damage;
 };
 
-class MalformedBlocks : public testing::TestWithParam<MalformedCase> {};
+class MalformedBlocks : public testing::TestWithParam<MalformedCase>
+{};
 
 TEST_P (MalformedBlocks, AreRefusedWithNothingChanged)
 {
@@ -129,6 +131,7 @@ juce::MemoryBlock withInt (juce::MemoryBlock block, int offset, juce::uint32 val
     return block;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, MalformedBlocks, testing::Values (
     MalformedCase { "Empty", [] (const juce::MemoryBlock&) { return juce::MemoryBlock(); } },
     MalformedCase { "EightBytes", [] (const juce::MemoryBlock& b) { return juce::MemoryBlock (b.getData(), 8); } },
@@ -155,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P (Table, MalformedBlocks, testing::Values (
     MalformedCase { "ManyChildren", [] (const juce::MemoryBlock&)
                     { return blockWithText ("<Pl11>" + juce::String::repeatedString ("<PARAM id=\"Tone\" value=\"3\"/>", 10000) + "</Pl11>"); } }),
     [] (const testing::TestParamInfo<MalformedCase>& testCase) { return std::string (testCase.param.name); });
+// clang-format on
 
 TEST (StateDocument, RootNameIsComparedWithoutCaseAndLengthIsClipped)
 {
@@ -260,7 +264,7 @@ TEST (StateDocument, TextThatIsNotUtf8IsRefused)
         const auto before = stateOf (processor);
 
         auto block = blockWithText ("<?xml version=\"1.0\"?><Pl11><PARAM id=\"Tone\" value=\"20\"/></Pl11>");
-        block.removeSection (block.getSize() - 1, 1);        // the closing zero byte
+        block.removeSection (block.getSize() - 1, 1); // the closing zero byte
         block.append (tail, std::strlen (tail));
         EXPECT_FALSE (processor.setFromStateData (block.getData(), (int) block.getSize()));
         EXPECT_EQ (stateOf (processor), before);
@@ -313,12 +317,12 @@ TEST (StateDocument, MarkupThePluginNeverWritesIsRefused)
     PluginProcessor processor;
     const auto before = stateOf (processor);
 
-    for (const char* text : { "<?xml version=\"1.0\"?><Pl11><?x?>text<PARAM id=\"Tone\" value=\"20\"/></Pl11>",
-                              "<Pl11><?x?>text<PARAM id=\"Tone\" value=\"20\"/></Pl11>",
-                              "<?xml version=\"1.0\"?><!DOCTYPE Pl11 [<!ENTITY a \"&a;&a;\">]><Pl11><PARAM id=\"Tone\" value=\"&a;\"/></Pl11>",
-                              "<?xml version=\"1.0\"?><!doctype Pl11><Pl11><PARAM id=\"Tone\" value=\"20\"/></Pl11>",
-                              "<Pl11><PARAM id=\"Tone\" value=\"20\"/>&#x",
-                              "<Pl11><PARAM id=\"Tone\" value=\"20\"/>&#;</Pl11>" })
+    for (const char* text :
+         { "<?xml version=\"1.0\"?><Pl11><?x?>text<PARAM id=\"Tone\" value=\"20\"/></Pl11>",
+           "<Pl11><?x?>text<PARAM id=\"Tone\" value=\"20\"/></Pl11>",
+           "<?xml version=\"1.0\"?><!DOCTYPE Pl11 [<!ENTITY a \"&a;&a;\">]><Pl11><PARAM id=\"Tone\" value=\"&a;\"/></Pl11>",
+           "<?xml version=\"1.0\"?><!doctype Pl11><Pl11><PARAM id=\"Tone\" value=\"20\"/></Pl11>",
+           "<Pl11><PARAM id=\"Tone\" value=\"20\"/>&#x", "<Pl11><PARAM id=\"Tone\" value=\"20\"/>&#;</Pl11>" })
     {
         const auto block = blockWithBytes (text);
         EXPECT_FALSE (processor.setFromStateData (block.getData(), (int) block.getSize())) << text;
@@ -335,7 +339,8 @@ TEST (StateDocument, MarkupThePluginNeverWritesIsRefused)
 TEST (StateDocument, ARestoredPresetRecordStaysOutOfPresetDocuments)
 {
     PluginProcessor processor;
-    const auto block = blockWithText ("<Pl11 LoadedPreset=\"/home/someone/x.pl11\" LoadedPresetModified=\"1\" Extra=\"kept\"><PARAM id=\"Tone\" value=\"20\"/></Pl11>");
+    const auto block = blockWithText (
+        "<Pl11 LoadedPreset=\"/home/someone/x.pl11\" LoadedPresetModified=\"1\" Extra=\"kept\"><PARAM id=\"Tone\" value=\"20\"/></Pl11>");
     ASSERT_TRUE (processor.setFromStateData (block.getData(), (int) block.getSize()));
 
     const auto preset = juce::parseXML (xmlTextOf (stateOf (processor, false)));

@@ -43,8 +43,9 @@ struct Host
     /** Plays `audio`, with the transport rolling from `from` on the
         timeline, or stopped when `from` is negative. The play head tells
         the position in the buffers for which `reports (buffer index)`. */
-    juce::AudioBuffer<float> play (const juce::AudioBuffer<float>& audio, juce::int64 from, const std::function<int()>& nextSize,
-                                   const std::function<bool (int)>& reports = [] (int) { return true; })
+    juce::AudioBuffer<float> play (
+        const juce::AudioBuffer<float>& audio, juce::int64 from, const std::function<int()>& nextSize,
+        const std::function<bool (int)>& reports = [] (int) { return true; })
     {
         juce::AudioBuffer<float> output (audio);
         juce::MidiBuffer midi;
@@ -81,7 +82,8 @@ bool sameFrom (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
     return true;
 }
 
-class Bounces : public testing::TestWithParam<bool> {};
+class Bounces : public testing::TestWithParam<bool>
+{};
 
 /** Whatever the host played before its transport started (nothing, or
     any number of samples of something else) and however it cuts its
@@ -91,8 +93,7 @@ TEST_P (Bounces, AreBitIdenticalWhateverCameBeforeAndAtEveryBuffer)
     const bool busy = GetParam();
     const auto region = noise (2, 24000, 5);
     const auto before = noise (2, 5000, 9);
-    const auto bounce = [&] (int preRoll, const std::function<int()>& nextSize)
-    {
+    const auto bounce = [&] (int preRoll, const std::function<int()>& nextSize) {
         Host host (busy);
         if (preRoll > 0)
         {
@@ -111,9 +112,10 @@ TEST_P (Bounces, AreBitIdenticalWhateverCameBeforeAndAtEveryBuffer)
         EXPECT_TRUE (sameFrom (bounce (preRoll, every (512)), reference, latency)) << preRoll << " samples before";
 
     juce::Random random (3);
-    const std::pair<const char*, std::function<int()>> buffers[] = {
-        { "32", every (32) }, { "64", every (64) }, { "2048", every (2048) }, { "irregular", [&random] { return 1 + random.nextInt (3000); } }
-    };
+    const std::pair<const char*, std::function<int()>> buffers[] = { { "32", every (32) },
+                                                                     { "64", every (64) },
+                                                                     { "2048", every (2048) },
+                                                                     { "irregular", [&random] { return 1 + random.nextInt (3000); } } };
 
     for (const auto& [name, nextSize] : buffers)
         EXPECT_TRUE (sameFrom (bounce (300, nextSize), reference, latency)) << "buffers of " << name;
@@ -147,8 +149,7 @@ TEST_P (Bounces, AreBitIdenticalWhereverTheTransportStartedInTheSilenceBefore)
     const bool busy = GetParam();
     const juce::int64 regionStart = 96037;
     const auto region = noise (2, 12000, 6);
-    const auto bounce = [&] (int startedBefore, const std::function<int()>& nextSize)
-    {
+    const auto bounce = [&] (int startedBefore, const std::function<int()>& nextSize) {
         juce::AudioBuffer<float> audio (2, startedBefore + region.getNumSamples());
         audio.clear();
         for (int c = 0; c < 2; ++c)
@@ -167,14 +168,16 @@ TEST_P (Bounces, AreBitIdenticalWhereverTheTransportStartedInTheSilenceBefore)
     const auto reference = bounce (5000, every (512));
 
     juce::Random random (5);
-    const std::pair<const char*, std::function<int()>> buffers[] = {
-        { "32", every (32) }, { "64", every (64) }, { "512", every (512) }, { "2048", every (2048) },
-        { "irregular", [&random] { return 1 + random.nextInt (3000); } }
-    };
+    const std::pair<const char*, std::function<int()>> buffers[] = { { "32", every (32) },
+                                                                     { "64", every (64) },
+                                                                     { "512", every (512) },
+                                                                     { "2048", every (2048) },
+                                                                     { "irregular", [&random] { return 1 + random.nextInt (3000); } } };
 
     for (const auto startedBefore : { 0, 1, 5, 59, 63, 64, 65, 123, 1147, 3001 })
         for (const auto& [name, nextSize] : buffers)
-            EXPECT_TRUE (sameFrom (bounce (startedBefore, nextSize), reference, 0)) << "started " << startedBefore << " samples before, buffers of " << name;
+            EXPECT_TRUE (sameFrom (bounce (startedBefore, nextSize), reference, 0))
+                << "started " << startedBefore << " samples before, buffers of " << name;
 }
 
 /** An LV2 host tells the position only where it changes (here at the start
@@ -184,8 +187,7 @@ TEST_P (Bounces, AHostThatTellsThePositionOnlyNowAndThenGivesTheSame)
 {
     const bool busy = GetParam();
     const auto audio = noise (2, 60000, 12);
-    const auto bounce = [&] (const std::function<bool (int)>& reports)
-    {
+    const auto bounce = [&] (const std::function<bool (int)>& reports) {
         Host host (busy);
         return host.play (audio, 48000, every (64), reports);
     };
@@ -193,8 +195,10 @@ TEST_P (Bounces, AHostThatTellsThePositionOnlyNowAndThenGivesTheSame)
     EXPECT_TRUE (sameFrom (bounce ([] (int buffer) { return buffer % 375 == 0; }), bounce ([] (int) { return true; }), 0));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, Bounces, testing::Bool(),
                           [] (const testing::TestParamInfo<bool>& info) { return info.param ? "BusyParallel" : "Defaults"; });
+// clang-format on
 
 /** Without a play head, or with the transport stopped, nothing restarts:
     the output is what it always was. */
@@ -202,8 +206,7 @@ TEST (Transport, WithoutAPlayHeadNothingRestarts)
 {
     const auto input = noise (2, 12000, 2);
     juce::MidiBuffer midi;
-    const auto render = [&] (FakePlayHead* head)
-    {
+    const auto render = [&] (FakePlayHead* head) {
         PluginProcessor processor;
         processor.setPlayHead (head);
         processor.prepareToPlay (48000.0, 512);
@@ -241,7 +244,8 @@ struct SwitchCase
     bool restartAtSwitch = false;
 };
 
-class HostSwitches : public testing::TestWithParam<SwitchCase> {};
+class HostSwitches : public testing::TestWithParam<SwitchCase>
+{};
 
 /** Around a switch the output steps no further from one sample to the next
     than the dry signal or the effect before or after the switch does in
@@ -281,8 +285,9 @@ TEST_P (HostSwitches, NeverClick)
 
             head.time += start == 0 ? 0 : 500;
             juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, 500);
-            const auto bypassed = mode == 3 || (mode == 0 && ((p.bypassFromSwitch && start >= switchAt) || (p.bypassUntilSwitch && start < switchAt)))
-                               || (mode == 1 && p.bypassUntilSwitch) || (mode == 2 && p.bypassFromSwitch);
+            const auto bypassed = mode == 3
+                                  || (mode == 0 && ((p.bypassFromSwitch && start >= switchAt) || (p.bypassUntilSwitch && start < switchAt)))
+                                  || (mode == 1 && p.bypassUntilSwitch) || (mode == 2 && p.bypassFromSwitch);
             bypassed ? processor.processBlockBypassed (block, midi) : processor.processBlock (block, midi);
         }
         processor.setPlayHead (nullptr);
@@ -291,11 +296,15 @@ TEST_P (HostSwitches, NeverClick)
 
     const auto output = render (0);
     const int from = switchAt - 200, to = switchAt + 4000;
-    const auto allowed = std::max ({ largestStep (render (1), from, to), largestStep (render (2), from, to), largestStep (render (3), from, to) });
+    const auto allowed =
+        std::max ({ largestStep (render (1), from, to), largestStep (render (2), from, to), largestStep (render (3), from, to) });
     EXPECT_LE (largestStep (output, from, to), allowed * 1.05f) << p.name;
 }
 
-void parallelBusy (PluginProcessor& processor) { apply (processor, true); }
+void parallelBusy (PluginProcessor& processor)
+{
+    apply (processor, true);
+}
 void seriesBusy (PluginProcessor& processor)
 {
     apply (processor, true);
@@ -308,6 +317,7 @@ void silence (PluginProcessor& processor)
         setPlain (processor, ModelTree::ArgType_toString (ModelTree::SegMix, s), 0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, HostSwitches, testing::Values (
     SwitchCase { "BypassOnSeries", seriesBusy, [] (PluginProcessor&) {}, true },
     SwitchCase { "BypassOnParallel", parallelBusy, [] (PluginProcessor&) {}, true },
@@ -321,4 +331,5 @@ INSTANTIATE_TEST_SUITE_P (Table, HostSwitches, testing::Values (
     SwitchCase { "RestartSeries", seriesBusy, [] (PluginProcessor&) {}, false, false, true },
     SwitchCase { "RestartParallel", parallelBusy, [] (PluginProcessor&) {}, false, false, true }),
     [] (const testing::TestParamInfo<SwitchCase>& info) { return std::string (info.param.name); });
+// clang-format on
 } // namespace

@@ -13,7 +13,8 @@ struct TextCase
     const char* text; // what is read, when accepted
 };
 
-class Utf8Texts : public testing::TestWithParam<TextCase> {};
+class Utf8Texts : public testing::TestWithParam<TextCase>
+{};
 
 /** Text from outside (state blocks, the factory table) is read only when
     it is well-formed; the framework's strings overflow their memory on
@@ -31,6 +32,7 @@ TEST_P (Utf8Texts, AreReadOnlyWhenWellFormedAndEndAtAZeroByte)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, Utf8Texts, testing::Values (
     TextCase { "Empty", "", true, "" },
     TextCase { "Plain", "Tone\t40", true, "Tone\t40" },
@@ -46,4 +48,5 @@ INSTANTIATE_TEST_SUITE_P (Table, Utf8Texts, testing::Values (
     TextCase { "BadContinuationByte", "\xe2\x28\xa1", false, "" },
     TextCase { "ByteThatNeverStandsInUtf8", "\xff", false, "" }),
     [] (const testing::TestParamInfo<TextCase>& testCase) { return std::string (testCase.param.name); });
+// clang-format on
 } // namespace

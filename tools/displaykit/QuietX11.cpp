@@ -4,13 +4,15 @@
 
 namespace
 {
-int ignoreError (Display*, XErrorEvent*) { return 0; }
+int ignoreError (Display*, XErrorEvent*)
+{
+    return 0;
+}
 } // namespace
 
 void quietX11Errors()
 {
-    static const bool done = []
-    {
+    static const bool done = [] {
         XInitThreads();
         XSetErrorHandler (ignoreError);
         return true;

@@ -10,16 +10,10 @@ const char* const iconNames[] = { "undo_svg", "redo_svg", "reload_svg", "new_svg
 
 GalleryPage::GalleryPage()
     : titleLabels (lookAndFeel, product_identity::maker(), web_pages::makerHome(), product_identity::versionedName(), web_pages::product()),
-      toggleOff (lookAndFeel),
-      toggleOn (lookAndFeel),
-      textButton (lookAndFeel, "Button", false, nullptr),
-      textButtonOn (lookAndFeel, "Toggled", true, nullptr),
-      textEditor (lookAndFeel),
-      menu (lookAndFeel),
-      grid (lookAndFeel, { 4, 3, 3, 3 }, 4, 1, lookAndFeel.secondaryColour),
-      notice (lookAndFeel),
-      linkRow (lookAndFeel, { "User Guide", "Get Support" }, { web_pages::userGuide(), web_pages::support() }),
-      tipDisplay (lookAndFeel)
+      toggleOff (lookAndFeel), toggleOn (lookAndFeel), textButton (lookAndFeel, "Button", false, nullptr),
+      textButtonOn (lookAndFeel, "Toggled", true, nullptr), textEditor (lookAndFeel), menu (lookAndFeel),
+      grid (lookAndFeel, { 4, 3, 3, 3 }, 4, 1, lookAndFeel.secondaryColour), notice (lookAndFeel),
+      linkRow (lookAndFeel, { "User Guide", "Get Support" }, { web_pages::userGuide(), web_pages::support() }), tipDisplay (lookAndFeel)
 {
     using namespace juce;
     using namespace juce::vorn_gui;
@@ -44,9 +38,9 @@ GalleryPage::GalleryPage()
 
     for (int state : { -1, 0, 1, 2 })
     {
-        auto* light = lights.add (new IndicatorLight ("IndicatorLight", lookAndFeel.counterBackgroundColour,
-                                                      { lookAndFeel.primaryColour, lookAndFeel.secondaryColour,
-                                                        lookAndFeel.primaryColour.withMultipliedAlpha (0.6f) }));
+        auto* light = lights.add (new IndicatorLight (
+            "IndicatorLight", lookAndFeel.counterBackgroundColour,
+            { lookAndFeel.primaryColour, lookAndFeel.secondaryColour, lookAndFeel.primaryColour.withMultipliedAlpha (0.6f) }));
         light->currentState = state;
         addAndMakeVisible (light);
     }
@@ -137,9 +131,11 @@ void GalleryPage::MenuPreview::paint (juce::Graphics& g)
     lookAndFeel.drawPopupMenuBackground (g, w, getHeight());
     lookAndFeel.drawPopupMenuSectionHeader (g, { 0, 4, w, item }, "Options:");
     lookAndFeel.drawPopupMenuItem (g, { 2, 4 + item, w - 4, item }, false, true, false, false, false, "New", {}, nullptr, nullptr);
-    lookAndFeel.drawPopupMenuItem (g, { 2, 4 + 2 * item, w - 4, item }, false, true, true, false, false, "Save as...", {}, nullptr, nullptr);
+    lookAndFeel.drawPopupMenuItem (g, { 2, 4 + 2 * item, w - 4, item }, false, true, true, false, false, "Save as...", {}, nullptr,
+                                   nullptr);
     lookAndFeel.drawPopupMenuItem (g, { 2, 4 + 3 * item, w - 4, 4 }, true, true, false, false, false, {}, {}, nullptr, nullptr);
-    lookAndFeel.drawPopupMenuItem (g, { 2, 8 + 3 * item, w - 4, item }, false, true, false, false, true, "Preset Pack Options", {}, nullptr, nullptr);
+    lookAndFeel.drawPopupMenuItem (g, { 2, 8 + 3 * item, w - 4, item }, false, true, false, false, true, "Preset Pack Options", {}, nullptr,
+                                   nullptr);
 }
 
 void GalleryPage::resized()
@@ -149,8 +145,7 @@ void GalleryPage::resized()
 
     // Left column: buttons, lights, sliders, the combo box and the text field.
     int y = 48;
-    auto row = [&] (const juce::String& name, int h)
-    {
+    auto row = [&] (const juce::String& name, int h) {
         caption (name).setBounds (margin, y, 130, h);
         const auto top = y;
         y += h + 8;

@@ -20,8 +20,8 @@ class GalleryWindow : public juce::DocumentWindow, private juce::Timer
 {
 public:
     GalleryWindow (juce::Component& pageToShow, juce::File target, float scale)
-        : DocumentWindow ("Palimpsester", juce::Colours::black, DocumentWindow::closeButton),
-          page (pageToShow), png (std::move (target)), snapshotScale (scale)
+        : DocumentWindow ("Palimpsester", juce::Colours::black, DocumentWindow::closeButton), page (pageToShow), png (std::move (target)),
+          snapshotScale (scale)
     {
         setUsingNativeTitleBar (true);
         setContentNonOwned (&page, true);

@@ -81,10 +81,7 @@ Loaded loadLv2 (const juce::String& uri, const juce::File& bundleFolder, double 
     return instantiate (format->get(), uri, sampleRate, blockSize);
 }
 
-juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin,
-                                 const juce::AudioBuffer<float>& input,
-                                 double sampleRate,
-                                 int blockSize)
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate, int blockSize)
 {
     const auto channels = input.getNumChannels();
     plugin.prepareToPlay (sampleRate, blockSize);

@@ -33,9 +33,7 @@ Loaded loadLv2 (const juce::String& uri, const juce::File& bundleFolder, double 
 /** Prepares the plug-in and runs `input` through it in blocks of `blockSize`
     samples; the plug-in's bus layout must match the input's channel count.
     Returns the output. */
-juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin,
-                                 const juce::AudioBuffer<float>& input,
-                                 double sampleRate,
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
                                  int blockSize);
 
 /** The plug-in's state block as the host would store it. */

@@ -48,10 +48,10 @@ bool report (const juce::String& format, hostkit::Loaded loaded)
     for (auto* parameter : plugin.getParameters())
         if (parameter != plugin.getBypassParameter() && parameter->getName (100) != "Program")
             ++ownParameters;
-    std::cout << format << ": loaded \"" << plugin.getName() << "\", "
-              << ownParameters << " parameters, " << plugin.getNumPrograms() << " programs, latency " << latency << " samples\n"
-              << "  1 s of 440 Hz sine at " << sampleRate << " Hz: input RMS " << inLevel
-              << ", output RMS " << outLevel << (finite ? ", all samples finite" : ", NON-FINITE samples") << "\n";
+    std::cout << format << ": loaded \"" << plugin.getName() << "\", " << ownParameters << " parameters, " << plugin.getNumPrograms()
+              << " programs, latency " << latency << " samples\n"
+              << "  1 s of 440 Hz sine at " << sampleRate << " Hz: input RMS " << inLevel << ", output RMS " << outLevel
+              << (finite ? ", all samples finite" : ", NON-FINITE samples") << "\n";
 
     return finite && outLevel > 0.0f;
 }

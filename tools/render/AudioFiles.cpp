@@ -22,10 +22,7 @@ int containerFor (const juce::File& file)
 /** Opens a file for reading its header; closes it when it goes. */
 struct SoundFile
 {
-    SoundFile (const juce::File& file, SF_INFO& info)
-        : handle (sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info))
-    {
-    }
+    SoundFile (const juce::File& file, SF_INFO& info) : handle (sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info)) {}
 
     ~SoundFile()
     {
@@ -52,8 +49,7 @@ juce::int64 lengthInFrames (const juce::File& file)
 int outputSubtype (const juce::File& target, int inputSubtype, const juce::String& bits)
 {
     const auto container = containerFor (target);
-    const auto wanted = bits == "16" ? SF_FORMAT_PCM_16 : bits == "24" ? SF_FORMAT_PCM_24
-                      : bits == "32f" ? SF_FORMAT_FLOAT : inputSubtype;
+    const auto wanted = bits == "16" ? SF_FORMAT_PCM_16 : bits == "24" ? SF_FORMAT_PCM_24 : bits == "32f" ? SF_FORMAT_FLOAT : inputSubtype;
 
     SF_INFO probe {};
     probe.channels = 2;
@@ -97,8 +93,8 @@ bool Reader::open (const juce::File& file, juce::String& error)
     // absurd rate is refused rather than believed.
     if (info.samplerate < minimumSampleRate || info.samplerate > maximumSampleRate)
     {
-        error = "a sample rate of " + juce::String (info.samplerate) + " Hz: rates from "
-              + juce::String (minimumSampleRate) + " to " + juce::String (maximumSampleRate) + " Hz are rendered";
+        error = "a sample rate of " + juce::String (info.samplerate) + " Hz: rates from " + juce::String (minimumSampleRate) + " to "
+                + juce::String (maximumSampleRate) + " Hz are rendered";
         return false;
     }
 
@@ -231,8 +227,7 @@ bool Writer::finish (juce::String& error)
     return true;
 }
 
-bool write (const juce::File& target, const juce::AudioBuffer<float>& samples, double sampleRate, int subtype,
-            juce::String& error)
+bool write (const juce::File& target, const juce::AudioBuffer<float>& samples, double sampleRate, int subtype, juce::String& error)
 {
     Writer writer;
 

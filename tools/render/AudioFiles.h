@@ -84,6 +84,5 @@ private:
 };
 
 /** A whole buffer written as `Writer` writes. */
-bool write (const juce::File& target, const juce::AudioBuffer<float>& samples, double sampleRate, int subtype,
-            juce::String& error);
+bool write (const juce::File& target, const juce::AudioBuffer<float>& samples, double sampleRate, int subtype, juce::String& error);
 } // namespace audio_files

@@ -12,8 +12,7 @@ bool wholeNumberIn (const juce::String& text, int low, int high, int& value)
 }
 } // namespace
 
-std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& arguments, const juce::File& cwd,
-                                                 juce::String& error)
+std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& arguments, const juce::File& cwd, juce::String& error)
 {
     RenderOptions options;
     const auto path = [&cwd] (const juce::String& text) { return cwd.getChildFile (text); };
@@ -21,9 +20,9 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
-        const auto takesValue = argument == "-o" || argument == "--output" || argument == "--preset"
-                             || argument == "--preset-file" || argument == "--state" || argument == "--set"
-                             || argument == "--block" || argument == "--jobs" || argument == "--bits";
+        const auto takesValue = argument == "-o" || argument == "--output" || argument == "--preset" || argument == "--preset-file"
+                                || argument == "--state" || argument == "--set" || argument == "--block" || argument == "--jobs"
+                                || argument == "--bits";
 
         if (takesValue && i + 1 >= arguments.size())
         {
@@ -99,7 +98,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
     }
 
     const auto settingsGiven = (options.presetName.isNotEmpty() ? 1 : 0) + (options.presetFile != juce::File() ? 1 : 0)
-                             + (options.stateFile != juce::File() ? 1 : 0);
+                               + (options.stateFile != juce::File() ? 1 : 0);
 
     if (settingsGiven > 1)
     {

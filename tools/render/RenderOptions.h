@@ -8,18 +8,18 @@
 /** What the command line asks for. */
 struct RenderOptions
 {
-    std::vector<juce::File> inputs;   // files and folders, as given
-    juce::File output;                // a file, or a folder for many inputs
+    std::vector<juce::File> inputs; // files and folders, as given
+    juce::File output;              // a file, or a folder for many inputs
     bool overwrite = false;
 
     juce::String presetName;
     juce::File presetFile;
     juce::File stateFile;
-    juce::StringArray overrides;      // "ID or name=value", in order
+    juce::StringArray overrides; // "ID or name=value", in order
 
     int blockSize = 512;
-    int jobs = 0;                     // 0: one per core
-    juce::String bits;                // "16", "24", "32f", or empty: as the input
+    int jobs = 0;      // 0: one per core
+    juce::String bits; // "16", "24", "32f", or empty: as the input
     bool keepLatency = false;
     bool quiet = false;
 
@@ -30,8 +30,7 @@ struct RenderOptions
 
 /** Reads the arguments (without the program name); on a mistake returns
     nothing and says why in `error`. Relative paths are taken from `cwd`. */
-std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& arguments, const juce::File& cwd,
-                                                 juce::String& error);
+std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& arguments, const juce::File& cwd, juce::String& error);
 
 /** The --help text. */
 juce::String renderHelpText();

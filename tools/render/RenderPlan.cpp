@@ -22,9 +22,11 @@ juce::Array<juce::File> audioFilesIn (const juce::File& folder)
 /** Whether two paths name the same file, through links of any kind. */
 bool sameFile (const juce::File& a, const juce::File& b)
 {
-    struct stat first {}, second {};
+    struct stat first
+    {
+    }, second {};
     return stat (a.getFullPathName().toRawUTF8(), &first) == 0 && stat (b.getFullPathName().toRawUTF8(), &second) == 0
-        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 } // namespace
 
@@ -69,8 +71,8 @@ bool planRenderJobs (const RenderOptions& options, std::vector<RenderJob>& jobs,
     for (const auto& input : inputs)
     {
         const auto output = toFolder ? options.output.getChildFile (input.getFileName()) : options.output;
-        const auto isAnInput = std::any_of (inputs.begin(), inputs.end(), [&output] (const juce::File& i)
-                                            { return i == output || sameFile (i, output); });
+        const auto isAnInput =
+            std::any_of (inputs.begin(), inputs.end(), [&output] (const juce::File& i) { return i == output || sameFile (i, output); });
 
         if (! audio_files::hasAudioSuffix (output))
             error = output.getFullPathName() + ": the suffix names no format we write (.wav, .aif, .aiff, .flac)";

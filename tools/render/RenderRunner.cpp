@@ -32,8 +32,8 @@ struct SharedProgress
 
 /** Renders one file, reading, processing and writing a block at a time;
     the summary line, or the reason it failed. */
-bool renderOne (const RenderJob& job, const juce::MemoryBlock& state, const RenderOptions& options,
-                SharedProgress& shared, juce::String& line)
+bool renderOne (const RenderJob& job, const juce::MemoryBlock& state, const RenderOptions& options, SharedProgress& shared,
+                juce::String& line)
 {
     audio_files::Reader reader;
     juce::String error;
@@ -54,7 +54,8 @@ bool renderOne (const RenderJob& job, const juce::MemoryBlock& state, const Rend
 
     audio_files::Writer writer;
 
-    if (! writer.open (job.output, reader.channels(), reader.sampleRate(), audio_files::outputSubtype (job.output, reader.subtype(), options.bits), error))
+    if (! writer.open (job.output, reader.channels(), reader.sampleRate(),
+                       audio_files::outputSubtype (job.output, reader.subtype(), options.bits), error))
     {
         line = job.output.getFullPathName() + ": " + error;
         return false;
@@ -66,19 +67,17 @@ bool renderOne (const RenderJob& job, const juce::MemoryBlock& state, const Rend
 
     const auto streamed = rendering::stream (
         *instance, reader.channels(), options.blockSize, options.keepLatency,
-        [&] (juce::AudioBuffer<float>& block, int wanted)
-        {
-            const auto got = reader.read (block, wanted);
-            in.add (block, 0, got);
-            frames += got;
-            return got;
+        [&] (juce::AudioBuffer<float>& block, int wanted) {
+        const auto got = reader.read (block, wanted);
+        in.add (block, 0, got);
+        frames += got;
+        return got;
         },
-        [&] (const juce::AudioBuffer<float>& block, int first, int count)
-        {
-            out.add (block, first, count);
-            return writer.write (block, first, count);
-        },
-        &shared.samplesDone);
+        [&] (const juce::AudioBuffer<float>& block, int first, int count) {
+        out.add (block, first, count);
+        return writer.write (block, first, count);
+    },
+               &shared.samplesDone);
 
     const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 
@@ -104,8 +103,8 @@ bool renderOne (const RenderJob& job, const juce::MemoryBlock& state, const Rend
     const auto duration = (double) frames / reader.sampleRate();
     const auto inLevels = in.levels(), outLevels = out.levels();
     line = job.input.getFileName() + " -> " + job.output.getFullPathName() + ": " + juce::String (duration, 2) + " s, in peak "
-         + decibels (inLevels.peak) + " rms " + decibels (inLevels.rms) + ", out peak " + decibels (outLevels.peak) + " rms "
-         + decibels (outLevels.rms) + ", " + juce::String (juce::roundToInt (seconds > 0 ? duration / seconds : 0.0)) + "x real time";
+           + decibels (inLevels.peak) + " rms " + decibels (inLevels.rms) + ", out peak " + decibels (outLevels.peak) + " rms "
+           + decibels (outLevels.rms) + ", " + juce::String (juce::roundToInt (seconds > 0 ? duration / seconds : 0.0)) + "x real time";
     return true;
 }
 
@@ -113,13 +112,13 @@ void drawProgress (std::ostream& to, double fraction, int filesDone, size_t file
 {
     constexpr int width = 30;
     const auto filled = juce::jlimit (0, width, (int) (fraction * width));
-    to << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), '.') << "] "
-       << std::setw (3) << (int) (fraction * 100) << "%  " << filesDone << "/" << files << " files" << std::flush;
+    to << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), '.') << "] " << std::setw (3)
+       << (int) (fraction * 100) << "%  " << filesDone << "/" << files << " files" << std::flush;
 }
 } // namespace
 
-int runRenderJobs (const std::vector<RenderJob>& jobs, const juce::MemoryBlock& state, const RenderOptions& options,
-                   bool showProgress, std::ostream& report, std::ostream& problems)
+int runRenderJobs (const std::vector<RenderJob>& jobs, const juce::MemoryBlock& state, const RenderOptions& options, bool showProgress,
+                   std::ostream& report, std::ostream& problems)
 {
     SharedProgress shared (jobs.size());
 
@@ -128,14 +127,13 @@ int runRenderJobs (const std::vector<RenderJob>& jobs, const juce::MemoryBlock& 
     for (const auto& job : jobs)
         totalFrames += audio_files::lengthInFrames (job.input);
 
-    const auto threads = (size_t) juce::jlimit (1, (int) jobs.size(),
-                                                options.jobs > 0 ? options.jobs : (int) std::thread::hardware_concurrency());
+    const auto threads =
+        (size_t) juce::jlimit (1, (int) jobs.size(), options.jobs > 0 ? options.jobs : (int) std::thread::hardware_concurrency());
     std::vector<std::thread> workers;
 
     for (size_t t = 0; t < threads; ++t)
     {
-        workers.emplace_back ([&]
-        {
+        workers.emplace_back ([&] {
             for (auto next = shared.nextJob++; next < jobs.size(); next = shared.nextJob++)
             {
                 juce::String line;

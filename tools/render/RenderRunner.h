@@ -10,5 +10,5 @@
     finished file to `report`, a reason per failed file to `problems`, and a
     progress bar to `problems` when `showProgress`. Returns how many files
     failed. */
-int runRenderJobs (const std::vector<RenderJob>& jobs, const juce::MemoryBlock& state, const RenderOptions& options,
-                   bool showProgress, std::ostream& report, std::ostream& problems);
+int runRenderJobs (const std::vector<RenderJob>& jobs, const juce::MemoryBlock& state, const RenderOptions& options, bool showProgress,
+                   std::ostream& report, std::ostream& problems);

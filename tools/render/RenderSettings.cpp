@@ -135,13 +135,13 @@ bool applyOverride (PluginProcessor& processor, const juce::String& assignment, 
     const auto value = plainValueOf (*parameter, text);
     const auto& range = parameter->getNormalisableRange();
 
-    const auto wholeNumbersOnly = dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr
-                               || dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr;
+    const auto wholeNumbersOnly =
+        dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr || dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr;
 
     if (! (value >= range.start && value <= range.end) || (wholeNumbersOnly && value != std::floor (value)))
     {
-        error = "--set: " + key + " takes " + rangeText (*parameter) + (wholeNumbersOnly ? ", whole numbers" : "")
-              + ", not \"" + text + "\"";
+        error =
+            "--set: " + key + " takes " + rangeText (*parameter) + (wholeNumbersOnly ? ", whole numbers" : "") + ", not \"" + text + "\"";
         return false;
     }
 
@@ -213,8 +213,7 @@ juce::String parameterList (PluginProcessor& processor)
         const auto defaultPlain = parameter->convertFrom0to1 (parameter->getDefaultValue());
         const auto defaultText = parameter->getText (parameter->getDefaultValue(), 32);
         text << id.paddedRight (' ', 14) << rangeText (*parameter).paddedRight (' ', 30)
-             << (dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr ? defaultText : juce::String (defaultPlain, 2))
-             << "\n";
+             << (dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr ? defaultText : juce::String (defaultPlain, 2)) << "\n";
     }
 
     return text;

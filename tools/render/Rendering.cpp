@@ -2,8 +2,7 @@
 
 namespace rendering
 {
-std::unique_ptr<PluginProcessor> makeInstance (const juce::MemoryBlock& state, int channels, double sampleRate,
-                                               int blockSize)
+std::unique_ptr<PluginProcessor> makeInstance (const juce::MemoryBlock& state, int channels, double sampleRate, int blockSize)
 {
     auto instance = std::make_unique<PluginProcessor>();
 
@@ -66,8 +65,8 @@ bool stream (PluginProcessor& instance, int channels, int blockSize, bool keepLa
     return true;
 }
 
-juce::AudioBuffer<float> run (PluginProcessor& instance, const juce::AudioBuffer<float>& input, int blockSize,
-                              bool keepLatency, std::atomic<juce::int64>* progress)
+juce::AudioBuffer<float> run (PluginProcessor& instance, const juce::AudioBuffer<float>& input, int blockSize, bool keepLatency,
+                              std::atomic<juce::int64>* progress)
 {
     const auto channels = input.getNumChannels();
     const auto latency = instance.getLatencySamples();
@@ -76,21 +75,19 @@ juce::AudioBuffer<float> run (PluginProcessor& instance, const juce::AudioBuffer
 
     stream (
         instance, channels, blockSize, keepLatency,
-        [&] (juce::AudioBuffer<float>& block, int frames)
-        {
-            const auto n = juce::jmin (frames, input.getNumSamples() - read);
-            for (int c = 0; c < channels; ++c)
-                block.copyFrom (c, 0, input, c, read, n);
-            read += n;
-            return n;
+        [&] (juce::AudioBuffer<float>& block, int frames) {
+        const auto n = juce::jmin (frames, input.getNumSamples() - read);
+        for (int c = 0; c < channels; ++c)
+            block.copyFrom (c, 0, input, c, read, n);
+        read += n;
+        return n;
         },
-        [&] (const juce::AudioBuffer<float>& block, int start, int count)
-        {
-            for (int c = 0; c < channels; ++c)
-                output.copyFrom (c, written, block, c, start, count);
-            written += count;
-            return true;
-        },
+        [&] (const juce::AudioBuffer<float>& block, int start, int count) {
+        for (int c = 0; c < channels; ++c)
+            output.copyFrom (c, written, block, c, start, count);
+        written += count;
+        return true;
+    },
         progress);
 
     return output;

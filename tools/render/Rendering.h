@@ -13,8 +13,7 @@ namespace rendering
 /** A fresh instance with `state` restored and prepared for the file:
     mono or stereo in and out, the sample rate, the host block size. Null
     when the state cannot be restored or the layout is refused. */
-std::unique_ptr<PluginProcessor> makeInstance (const juce::MemoryBlock& state, int channels, double sampleRate,
-                                               int blockSize);
+std::unique_ptr<PluginProcessor> makeInstance (const juce::MemoryBlock& state, int channels, double sampleRate, int blockSize);
 
 /** Fills the start of a block with up to the frames asked for; returns
     how many, fewer only once the input has ended. */
@@ -36,8 +35,8 @@ bool stream (PluginProcessor& instance, int channels, int blockSize, bool keepLa
              std::atomic<juce::int64>* progress = nullptr);
 
 /** `stream` from one buffer into another. */
-juce::AudioBuffer<float> run (PluginProcessor& instance, const juce::AudioBuffer<float>& input, int blockSize,
-                              bool keepLatency, std::atomic<juce::int64>* progress = nullptr);
+juce::AudioBuffer<float> run (PluginProcessor& instance, const juce::AudioBuffer<float>& input, int blockSize, bool keepLatency,
+                              std::atomic<juce::int64>* progress = nullptr);
 
 struct Levels
 {

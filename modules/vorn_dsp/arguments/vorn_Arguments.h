@@ -42,8 +42,7 @@ template <typename FloatType, bool Tracking>
 class FloatArg_v2
 {
 public:
-    explicit FloatArg_v2 (FloatType initialValue = 0)
-        : current (initialValue), target (initialValue)
+    explicit FloatArg_v2 (FloatType initialValue = 0) : current (initialValue), target (initialValue)
     {
         tracked.store (initialValue, std::memory_order_release);
         requestedTarget.store (initialValue, std::memory_order_release);
@@ -52,10 +51,7 @@ public:
     virtual ~FloatArg_v2() = default;
 
     /** The label of the newest target asked for, readable on any thread. */
-    virtual std::string getLabelText (int decimals)
-    {
-        return prefix() + stringFromFloat (requestedTarget.load(), decimals) + postfix;
-    }
+    virtual std::string getLabelText (int decimals) { return prefix() + stringFromFloat (requestedTarget.load(), decimals) + postfix; }
 
     /** Publishes the initial value; derived classes call it from their
         constructor, where the conversion of the subclass is in place. */
@@ -107,8 +103,8 @@ public:
     {
     public:
         Reading (Reading&& other) noexcept
-            : atRest (other.atRest), advanced (other.advanced), value (other.value),
-              steps (other.steps), numSteps (other.numSteps), owner (std::exchange (other.owner, nullptr))
+            : atRest (other.atRest), advanced (other.advanced), value (other.value), steps (other.steps), numSteps (other.numSteps),
+              owner (std::exchange (other.owner, nullptr))
         {
         }
 
@@ -228,17 +224,11 @@ protected:
             return x;
     }
 
-    std::string prefix() const
-    {
-        return name.empty() ? std::string() : name + prefixValueSeparator;
-    }
+    std::string prefix() const { return name.empty() ? std::string() : name + prefixValueSeparator; }
 
     /** Replaces `text` by the label's prefix, `text` and `postfix`. Not
         called: the processor composes label texts itself. */
-    void _concatPrefixPostfix (std::string& text) const
-    {
-        text = prefix() + text + postfix;
-    }
+    void _concatPrefixPostfix (std::string& text) const { text = prefix() + text + postfix; }
 
 private:
     friend struct ArgumentInternals;
@@ -499,10 +489,7 @@ template <typename FloatType>
 class PercentArg_v2 final : public FloatArg_v2<FloatType, true>
 {
 public:
-    explicit PercentArg_v2 (FloatType initialPercent)
-    {
-        this->initialise (initialPercent);
-    }
+    explicit PercentArg_v2 (FloatType initialPercent) { this->initialise (initialPercent); }
 
 protected:
     FloatType trackingValue (FloatType x) override { return x * (FloatType) 0.01; }

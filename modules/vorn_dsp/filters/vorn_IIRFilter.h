@@ -81,8 +81,7 @@ public:
         int laneChannel[maxLanes] {};
         int lanes = 0;
 
-        auto filterAlone = [numSamples] (IIRFilter_OrderTwo* filter, const FloatType* source, FloatType* samples, int c)
-        {
+        auto filterAlone = [numSamples] (IIRFilter_OrderTwo* filter, const FloatType* source, FloatType* samples, int c) {
             if (source != samples)
                 std::copy (source, source + numSamples, samples);
 
@@ -112,7 +111,7 @@ public:
             }
         }
 
-       #if VORN_DSP_SSE
+#if VORN_DSP_SSE
         if constexpr (std::is_same_v<FloatType, float>)
         {
             if (lanes > 1 && simd::allows (4))
@@ -121,7 +120,7 @@ public:
                 return;
             }
         }
-       #endif
+#endif
 
         for (int lane = 0; lane < lanes; ++lane)
             filterAlone (laneFilter[lane], laneSource[lane], laneSamples[lane], laneChannel[lane]);
@@ -192,20 +191,20 @@ private:
         z2[(size_t) c] = section.s2;
     }
 
-   #if VORN_DSP_SSE
+#if VORN_DSP_SSE
     /** `filterOne` for up to eight lanes at once, in two vectors of four,
         from `source[lane]` to `samples[lane]`. */
-    static void filterLanes (IIRFilter_OrderTwo* const* filter, const float* const* source, float* const* samples,
-                             const int* channel, int lanes, int numSamples) noexcept
+    static void filterLanes (IIRFilter_OrderTwo* const* filter, const float* const* source, float* const* samples, const int* channel,
+                             int lanes, int numSamples) noexcept
     {
         switch (lanes)
         {
-            case 2:  filterLanes<2> (filter, source, samples, channel, numSamples); break;
-            case 3:  filterLanes<3> (filter, source, samples, channel, numSamples); break;
-            case 4:  filterLanes<4> (filter, source, samples, channel, numSamples); break;
-            case 5:  filterLanes<5> (filter, source, samples, channel, numSamples); break;
-            case 6:  filterLanes<6> (filter, source, samples, channel, numSamples); break;
-            case 7:  filterLanes<7> (filter, source, samples, channel, numSamples); break;
+            case 2: filterLanes<2> (filter, source, samples, channel, numSamples); break;
+            case 3: filterLanes<3> (filter, source, samples, channel, numSamples); break;
+            case 4: filterLanes<4> (filter, source, samples, channel, numSamples); break;
+            case 5: filterLanes<5> (filter, source, samples, channel, numSamples); break;
+            case 6: filterLanes<6> (filter, source, samples, channel, numSamples); break;
+            case 7: filterLanes<7> (filter, source, samples, channel, numSamples); break;
             default: filterLanes<8> (filter, source, samples, channel, numSamples); break;
         }
     }
@@ -220,8 +219,8 @@ private:
         with a few shuffles where gathering lane by lane would take a load
         and an insert for every sample of every lane. */
     template <int Lanes>
-    static void filterLanes (IIRFilter_OrderTwo* const* filter, const float* const* source, float* const* samples,
-                             const int* channel, int numSamples) noexcept
+    static void filterLanes (IIRFilter_OrderTwo* const* filter, const float* const* source, float* const* samples, const int* channel,
+                             int numSamples) noexcept
     {
         constexpr auto lanes = (size_t) Lanes;
         constexpr auto vectors = (lanes + 3) / 4;
@@ -240,8 +239,8 @@ private:
 
         for (size_t v = 0; v < vectors; ++v)
             section[v] = { _mm_load_ps (row[0] + 4 * v), _mm_load_ps (row[1] + 4 * v), _mm_load_ps (row[2] + 4 * v),
-                           _mm_load_ps (row[3] + 4 * v), _mm_load_ps (row[4] + 4 * v),
-                           _mm_load_ps (row[5] + 4 * v), _mm_load_ps (row[6] + 4 * v) };
+                           _mm_load_ps (row[3] + 4 * v), _mm_load_ps (row[4] + 4 * v), _mm_load_ps (row[5] + 4 * v),
+                           _mm_load_ps (row[6] + 4 * v) };
 
         const float* in[4 * vectors];
         float* out[4 * vectors];
@@ -303,7 +302,7 @@ private:
             filter[lane]->z2[(size_t) channel[lane]] = row[6][lane];
         }
     }
-   #endif
+#endif
 
     void filterTwo (FloatType* left, FloatType* right, int c, int numSamples) noexcept
     {
@@ -341,10 +340,7 @@ template <typename FloatType>
 class HighShelfFilter : public IIRFilter_OrderTwo<FloatType>
 {
 public:
-    HighShelfFilter()
-    {
-        computeCoefficients (1000, 1, 0);
-    }
+    HighShelfFilter() { computeCoefficients (1000, 1, 0); }
 
 protected:
     void _setCoeffs (FloatType frequencyHz, FloatType quality, FloatType gainDb) override

@@ -82,10 +82,7 @@ struct CircularBuffer
     }
 
     /** The sample `delay` samples back from the newest (0 is the newest). */
-    FloatType read (int channel, int delay) const noexcept
-    {
-        return data[(size_t) ((positions[(size_t) channel] - delay) & mask)];
-    }
+    FloatType read (int channel, int delay) const noexcept { return data[(size_t) ((positions[(size_t) channel] - delay) & mask)]; }
 
     /** Copies n consecutive samples, oldest first, the oldest being
         `delayOfOldest` samples back from the newest. */
@@ -157,10 +154,7 @@ struct CircularBufferQueue
     /** The k <= available oldest samples where they lie, when they follow
         each other in memory, else null: for reading them in place, followed
         by `discard`. */
-    const FloatType* front (int channel, int k) const noexcept
-    {
-        return buffer.run (channel, available[(size_t) channel] - 1, k);
-    }
+    const FloatType* front (int channel, int k) const noexcept { return buffer.run (channel, available[(size_t) channel] - 1, k); }
 
     /** Pops the k <= available oldest samples into `destination`. */
     void pop (int channel, FloatType* destination, int k) noexcept
@@ -171,10 +165,7 @@ struct CircularBufferQueue
     }
 
     /** The j-th oldest unread sample, without popping it. */
-    FloatType peek (int channel, int j) const noexcept
-    {
-        return buffer.read (channel, available[(size_t) channel] - 1 - j);
-    }
+    FloatType peek (int channel, int j) const noexcept { return buffer.read (channel, available[(size_t) channel] - 1 - j); }
 
     void discard (int channel, int k) noexcept
     {

@@ -41,10 +41,7 @@ struct LagrangeInterpolator_4Points
 
     FloatType point (int i) const noexcept { return points[order[i]]; }
 
-    FloatType evaluate (FloatType t) const noexcept
-    {
-        return Cubic<FloatType> { coeffs[0], coeffs[1], coeffs[2], coeffs[3] }.evaluate (t);
-    }
+    FloatType evaluate (FloatType t) const noexcept { return Cubic<FloatType> { coeffs[0], coeffs[1], coeffs[2], coeffs[3] }.evaluate (t); }
 
 private:
     void computeCoefficients() noexcept

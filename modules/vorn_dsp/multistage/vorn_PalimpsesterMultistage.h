@@ -25,8 +25,7 @@ public:
     using typename Processor<FloatType>::InputBlock;
     using typename Processor<FloatType>::OutputBlock;
 
-    explicit PalimpsesterMultistage (std::vector<std::string> modeChoices)
-        : mode (std::move (modeChoices), 0)
+    explicit PalimpsesterMultistage (std::vector<std::string> modeChoices) : mode (std::move (modeChoices), 0)
     {
         mode.name = "Mode";
 
@@ -46,7 +45,10 @@ public:
     // none of them waits for the audio thread.
 
     void setSegmentCount (int stage, int count) noexcept { stages[(size_t) stage]->numSegments.value.store (count); }
-    void setSegmentMicroseconds (int stage, FloatType microseconds) noexcept { stages[(size_t) stage]->segmentSize.setTarget (microseconds); }
+    void setSegmentMicroseconds (int stage, FloatType microseconds) noexcept
+    {
+        stages[(size_t) stage]->segmentSize.setTarget (microseconds);
+    }
     void setMix (int stage, FloatType percent) noexcept { stages[(size_t) stage]->mix.setTarget (percent); }
 
     /** The tone of every stage's shelf. */
@@ -91,8 +93,8 @@ public:
     int numChannels = 0;
     int maxBlockSize = 0;
     int segmentCapacity = 0;
-    int latencyLength = 0;   // D, the delay of one stage
-    int totalLatency = 0;    // 3 D
+    int latencyLength = 0; // D, the delay of one stage
+    int totalLatency = 0;  // 3 D
     CircularBuffer<FloatType> segmentBuffer;
     CircularBufferQueue<FloatType> dryQueue;
     std::vector<std::unique_ptr<PalimpsesterStage<FloatType>>> stages;
@@ -103,7 +105,12 @@ public:
 
 protected:
     /** What the stages' queues currently hold the input of. */
-    enum class Pipeline { none, chain, parallel };
+    enum class Pipeline
+    {
+        none,
+        chain,
+        parallel
+    };
 
     void _prepare (const dsp::ProcessSpec& setup) override
     {
@@ -116,11 +123,11 @@ protected:
         for (auto& stage : stages)
             stage->prepare (setup, segmentCapacity);
 
-       #if VORN_DSP_AVX2
+#if VORN_DSP_AVX2
         // Asking the processor what it has reads system files: done here,
         // never for the first time on the audio thread.
         avx2::isAvailable();
-       #endif
+#endif
 
         scratch.setSize (jmax (1, numChannels), jmax (1, maxBlockSize), false, false, true);
         dryScratch.setSize (jmax (1, numChannels), jmax (1, maxBlockSize), false, false, true);
@@ -296,7 +303,10 @@ private:
     using Ordering = typename PalimpsesterStage<FloatType>::Ordering;
 
     /** Stage s's steps, for the orders below that interleave stages. */
-    Ordering stepsOf (int s) const noexcept { return Ordering (*stages[(size_t) s]); }
+    Ordering stepsOf (int s) const noexcept
+    {
+        return Ordering (*stages[(size_t) s]);
+    }
 
     bool canDeliverAhead (int n) const noexcept
     {
@@ -396,7 +406,7 @@ private:
 
         const InputBlock stageInput (scratch.getArrayOfReadPointers(), (size_t) channels, (size_t) n);
 
-       #if VORN_DSP_SSE
+#if VORN_DSP_SSE
         if constexpr (std::is_same_v<FloatType, float>)
         {
             if (sounding > 0 && channels == numChannels && simd::allows (4) && canDeliverAhead (n))
@@ -405,7 +415,7 @@ private:
                 return;
             }
         }
-       #endif
+#endif
 
         // The first stage after silent ones replaces the block, the rest add
         // to it; a silent stage after a sounding one adds nothing.
@@ -414,16 +424,16 @@ private:
 
         for (int s = 0; s < NumStages; ++s)
         {
-            const auto how = sounding == 0 ? Delivery::none
-                           : earlierAllSilent ? Delivery::replace
-                           : stageSilent[s] ? Delivery::filterOnly
-                                            : Delivery::add;
+            const auto how = sounding == 0      ? Delivery::none
+                             : earlierAllSilent ? Delivery::replace
+                             : stageSilent[s]   ? Delivery::filterOnly
+                                                : Delivery::add;
             stages[(size_t) s]->process (stageInput, n, segmentBuffer, output, how);
             earlierAllSilent = earlierAllSilent && stageSilent[s];
         }
     }
 
-   #if VORN_DSP_SSE
+#if VORN_DSP_SSE
     /** The parallel routing with the same result as stage after stage: as
         in series, every stage's output for this block was queued before,
         so all deliver first (stage 0 into `output`), and the sum with the
@@ -479,7 +489,7 @@ private:
             if (readInPlace[s])
                 stepsOf (s).skipDelivery (n);
     }
-   #endif
+#endif
 
     void restartStages (int bridgeLength, bool requested)
     {
@@ -639,14 +649,14 @@ private:
     }
 
     AudioBuffer<FloatType> scratch;
-    AudioBuffer<FloatType> dryScratch; // the block's share of the dry line
-    AudioBuffer<FloatType> fadeFrom;   // what a switch fades from
-    AudioBuffer<FloatType> lookahead;  // the input for rendering `fadeFrom`
-    int fadeOutLength = 0, fadeOutDone = 0; // of the fade from `fadeFrom`
-    AudioBuffer<FloatType> chainScratch;   // the deliveries of all stages but one, series or parallel
-    std::vector<FloatType*> chainChannels; // the output block's channels
+    AudioBuffer<FloatType> dryScratch;            // the block's share of the dry line
+    AudioBuffer<FloatType> fadeFrom;              // what a switch fades from
+    AudioBuffer<FloatType> lookahead;             // the input for rendering `fadeFrom`
+    int fadeOutLength = 0, fadeOutDone = 0;       // of the fade from `fadeFrom`
+    AudioBuffer<FloatType> chainScratch;          // the deliveries of all stages but one, series or parallel
+    std::vector<FloatType*> chainChannels;        // the output block's channels
     std::vector<const FloatType*> queuedChannels; // per stage, its queued output where it lies
-    std::vector<FloatType*> capturedChannels;      // per stage, where the next stage's input queue takes its output
+    std::vector<FloatType*> capturedChannels;     // per stage, where the next stage's input queue takes its output
     Pipeline pipeline = Pipeline::none;
     int seriesIndex = -1; // the index of the series choice in `mode`
     int bridgeRemaining = 0;

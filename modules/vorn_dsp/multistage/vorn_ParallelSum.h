@@ -42,8 +42,11 @@ void sumAndFilter (IIRFilter_OrderTwo<float>* const* filters, const float* const
         {
             const auto& f = *filters[s];
             active[s] = f.active;
-            section[s] = { _mm_set1_ps (f.coeffs[0]), _mm_set1_ps (f.coeffs[1]), _mm_set1_ps (f.coeffs[2]),
-                           _mm_set1_ps (f.coeffs[3]), _mm_set1_ps (f.coeffs[4]),
+            section[s] = { _mm_set1_ps (f.coeffs[0]),
+                           _mm_set1_ps (f.coeffs[1]),
+                           _mm_set1_ps (f.coeffs[2]),
+                           _mm_set1_ps (f.coeffs[3]),
+                           _mm_set1_ps (f.coeffs[4]),
                            _mm_setr_ps (f.z1[(size_t) c], f.z1[(size_t) second], 0, 0),
                            _mm_setr_ps (f.z2[(size_t) c], f.z2[(size_t) second], 0, 0) };
             left[s] = deliveries[s][c];

@@ -41,10 +41,7 @@ public:
     /** The delay the FIFOs add, in samples. */
     int getLatencySamples() const noexcept { return blockSize; }
 
-    static void copySamples (const FloatType* from, FloatType* to, int count) noexcept
-    {
-        std::copy (from, from + count, to);
-    }
+    static void copySamples (const FloatType* from, FloatType* to, int count) noexcept { std::copy (from, from + count, to); }
 
     /** Replaces `numSamples` samples of each of `numChannels` channels by
         what comes out of the FIFO; `processFullBlock` is called with a block
@@ -135,9 +132,9 @@ private:
     int blockSize = 1;
     int channels = 0;
     int activeChannels = 0; // the channels the caller last handed in
-    int position = 0;    // samples gathered for the block being filled
-    int blockLength = 1; // where the block being filled ends
-    int readIndex = 0;   // where the ring hands out its next sample
+    int position = 0;       // samples gathered for the block being filled
+    int blockLength = 1;    // where the block being filled ends
+    int readIndex = 0;      // where the ring hands out its next sample
 };
 
 } // namespace juce::vorn_dsp

@@ -15,7 +15,7 @@ template <typename FloatType>
 class Processor
 {
 public:
-    using InputBlock  = dsp::AudioBlock<const FloatType>;
+    using InputBlock = dsp::AudioBlock<const FloatType>;
     using OutputBlock = dsp::AudioBlock<FloatType>;
 
     void prepare (const dsp::ProcessSpec& setup)
@@ -49,7 +49,7 @@ public:
 
 protected:
     virtual void _processBypassed (const InputBlock& input, OutputBlock& output) { copyOverlap (input, output); }
-    virtual void _process (const InputBlock& input, OutputBlock& output)         { copyOverlap (input, output); }
+    virtual void _process (const InputBlock& input, OutputBlock& output) { copyOverlap (input, output); }
     virtual void _prepare (const dsp::ProcessSpec&) {}
     virtual void _reset() {}
 
@@ -57,7 +57,7 @@ protected:
     static void copyOverlap (const InputBlock& input, OutputBlock& output)
     {
         const auto channels = jmin (input.getNumChannels(), output.getNumChannels());
-        const auto samples  = jmin (input.getNumSamples(), output.getNumSamples());
+        const auto samples = jmin (input.getNumSamples(), output.getNumSamples());
 
         for (size_t c = 0; c < channels; ++c)
         {

@@ -7,14 +7,14 @@
 //   with VORN_AVX2_FUNCTION and chosen at run time (avx2::isAvailable).
 // Without either, the scalar code runs.
 
-#if defined (__SSE2__) || defined (_M_X64)
+#if defined(__SSE2__) || defined(_M_X64)
  #define VORN_DSP_SSE 1
  #include <emmintrin.h>
 #else
  #define VORN_DSP_SSE 0
 #endif
 
-#if VORN_DSP_SSE && (defined (__GNUC__) || defined (__clang__))
+#if VORN_DSP_SSE && (defined(__GNUC__) || defined(__clang__))
  #define VORN_DSP_AVX2 1
  #include <immintrin.h>
  #define VORN_AVX2_FUNCTION __attribute__ ((target ("avx2")))

@@ -22,16 +22,11 @@ struct Cubic
     VORN_LANE_FORMULA_FUNCTION static Cubic through (Lanes p0, Lanes p1, Lanes p2, Lanes p3) noexcept
     {
         const auto outer = (p0 + p2) * Lanes (half);
-        return { p1,
-                 p2 - p0 * Lanes (third) - p1 * Lanes (half) - p3 * Lanes (sixth),
-                 outer - p1,
+        return { p1, p2 - p0 * Lanes (third) - p1 * Lanes (half) - p3 * Lanes (sixth), outer - p1,
                  (p3 - p0) * Lanes (sixth) + (p1 - p2) * Lanes (half) };
     }
 
-    VORN_LANE_FORMULA_FUNCTION Lanes evaluate (Lanes t) const noexcept
-    {
-        return ((c3 * t + c2) * t + c1) * t + c0;
-    }
+    VORN_LANE_FORMULA_FUNCTION Lanes evaluate (Lanes t) const noexcept { return ((c3 * t + c2) * t + c1) * t + c0; }
 };
 
 /** A second-order section's coefficients and state. */

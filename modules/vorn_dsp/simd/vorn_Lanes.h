@@ -44,9 +44,18 @@ struct Lanes4
     __m128 value;
 };
 
-inline Lanes4 operator+ (Lanes4 a, Lanes4 b) noexcept { return _mm_add_ps (a, b); }
-inline Lanes4 operator- (Lanes4 a, Lanes4 b) noexcept { return _mm_sub_ps (a, b); }
-inline Lanes4 operator* (Lanes4 a, Lanes4 b) noexcept { return _mm_mul_ps (a, b); }
+inline Lanes4 operator+ (Lanes4 a, Lanes4 b) noexcept
+{
+    return _mm_add_ps (a, b);
+}
+inline Lanes4 operator- (Lanes4 a, Lanes4 b) noexcept
+{
+    return _mm_sub_ps (a, b);
+}
+inline Lanes4 operator* (Lanes4 a, Lanes4 b) noexcept
+{
+    return _mm_mul_ps (a, b);
+}
 } // namespace sse
 
 template <>
@@ -70,9 +79,18 @@ struct Lanes8
     __m256 value;
 };
 
-VORN_AVX2_FUNCTION inline Lanes8 operator+ (Lanes8 a, Lanes8 b) noexcept { return _mm256_add_ps (a, b); }
-VORN_AVX2_FUNCTION inline Lanes8 operator- (Lanes8 a, Lanes8 b) noexcept { return _mm256_sub_ps (a, b); }
-VORN_AVX2_FUNCTION inline Lanes8 operator* (Lanes8 a, Lanes8 b) noexcept { return _mm256_mul_ps (a, b); }
+VORN_AVX2_FUNCTION inline Lanes8 operator+ (Lanes8 a, Lanes8 b) noexcept
+{
+    return _mm256_add_ps (a, b);
+}
+VORN_AVX2_FUNCTION inline Lanes8 operator- (Lanes8 a, Lanes8 b) noexcept
+{
+    return _mm256_sub_ps (a, b);
+}
+VORN_AVX2_FUNCTION inline Lanes8 operator* (Lanes8 a, Lanes8 b) noexcept
+{
+    return _mm256_mul_ps (a, b);
+}
 } // namespace avx2
 
 template <>

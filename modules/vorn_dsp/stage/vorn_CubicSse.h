@@ -25,8 +25,8 @@ struct Points4
         alignas (16) int index[4];
         _mm_store_si128 (reinterpret_cast<__m128i*> (index), base);
 
-        Points4 rows { _mm_loadu_ps (points + index[0]), _mm_loadu_ps (points + index[1]),
-                       _mm_loadu_ps (points + index[2]), _mm_loadu_ps (points + index[3]) };
+        Points4 rows { _mm_loadu_ps (points + index[0]), _mm_loadu_ps (points + index[1]), _mm_loadu_ps (points + index[2]),
+                       _mm_loadu_ps (points + index[3]) };
         _MM_TRANSPOSE4_PS (rows.p0, rows.p1, rows.p2, rows.p3);
         return rows;
     }
@@ -38,9 +38,18 @@ inline __m128 select (__m128 mask, __m128 a, __m128 b) noexcept
     return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
 }
 
-inline int firstLane (__m128i v) noexcept { return _mm_cvtsi128_si32 (v); }
-inline int lastLane (__m128i v) noexcept  { return _mm_cvtsi128_si32 (_mm_shuffle_epi32 (v, 0xff)); }
-inline float lastLane (__m128 v) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 0xff)); }
+inline int firstLane (__m128i v) noexcept
+{
+    return _mm_cvtsi128_si32 (v);
+}
+inline int lastLane (__m128i v) noexcept
+{
+    return _mm_cvtsi128_si32 (_mm_shuffle_epi32 (v, 0xff));
+}
+inline float lastLane (__m128 v) noexcept
+{
+    return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 0xff));
+}
 
 /** The integers first, first + 1, first + 2, first + 3 as floats. */
 inline __m128 counting (int first) noexcept

@@ -19,10 +19,7 @@ public:
     class SecondsTrackingMicrosecondsArg_v2 final : public FloatArg_v2<T, true>
     {
     public:
-        explicit SecondsTrackingMicrosecondsArg_v2 (T initialMicroseconds)
-        {
-            this->initialise (initialMicroseconds);
-        }
+        explicit SecondsTrackingMicrosecondsArg_v2 (T initialMicroseconds) { this->initialise (initialMicroseconds); }
 
         T trackingValue (T x) override { return x * (T) 0.000001; }
     };
@@ -149,18 +146,15 @@ public:
     /** What `process` does with the block's share of the stage's output. */
     enum class Delivery
     {
-        none,       // the block stays as it is; the output is let go (all stages silent)
-        replace,    // the output replaces the block, which then passes the tone filter
-        add,        // the output is added to the block, which then passes the tone filter
-        filterOnly  // the output is let go; the block passes the tone filter (a silent stage in a sum)
+        none,      // the block stays as it is; the output is let go (all stages silent)
+        replace,   // the output replaces the block, which then passes the tone filter
+        add,       // the output is added to the block, which then passes the tone filter
+        filterOnly // the output is let go; the block passes the tone filter (a silent stage in a sum)
     };
 
     /** Captures the block, processes the batch it completes, and delivers
         the output queued D samples ago as `how` says. */
-    void process (const InputBlock& input,
-                  int numSamples,
-                  CircularBuffer<FloatType>& segmentBuffer,
-                  OutputBlock& output,
+    void process (const InputBlock& input, int numSamples, CircularBuffer<FloatType>& segmentBuffer, OutputBlock& output,
                   Delivery how) noexcept
     {
         Ordering steps (*this);
@@ -246,10 +240,7 @@ public:
         /** The second half of `process` for a stage whose delivery is taken as
             it stands, without the tone filter: the next `numSamples` queued
             samples replace the block's. */
-        void deliverReplacing (OutputBlock& output, int numSamples) noexcept
-        {
-            stage.deliver (output, numSamples, Delivery::replace);
-        }
+        void deliverReplacing (OutputBlock& output, int numSamples) noexcept { stage.deliver (output, numSamples, Delivery::replace); }
 
         /** Whether the next `numSamples` queued samples of every channel lie in
             one piece in the queue: then `channels[c]` points at them, to be
@@ -280,7 +271,8 @@ public:
         }
 
     private:
-        template <typename, int> friend class PalimpsesterMultistage;
+        template <typename, int>
+        friend class PalimpsesterMultistage;
         friend class PalimpsesterStage;
 
         explicit Ordering (PalimpsesterStage& s) noexcept : stage (s) {}
@@ -454,7 +446,13 @@ private:
 
     using MixReading = typename FloatArg_v2<FloatType, true>::Reading;
 
-    enum class MixPlan { exchange, leave, perGroup, constant };
+    enum class MixPlan
+    {
+        exchange,
+        leave,
+        perGroup,
+        constant
+    };
 
     /** How this batch mixes: a mix standing at 1 or 0 exchanges or leaves
         the pairs, one that moves within the batch is looked up per group. */
@@ -471,12 +469,9 @@ private:
     {
         switch (plan)
         {
-            case MixPlan::exchange:
-                segment_kernels::exchangePairs (values, G, N);
-                break;
+            case MixPlan::exchange: segment_kernels::exchangePairs (values, G, N); break;
 
-            case MixPlan::leave:
-                break;
+            case MixPlan::leave: break;
 
             case MixPlan::perGroup:
             {
@@ -484,10 +479,8 @@ private:
                 const auto* steps = mixSteps.steps;
                 const auto lastIndex = mixSteps.numSteps - 1;
                 // The product is never negative: truncation is its floor.
-                segment_kernels::mixPairs (values, G, N, [=] (int g)
-                {
-                    return steps[jmin (lastIndex, (int) ((FloatType) (g * N) * ratio))];
-                });
+                segment_kernels::mixPairs (values, G, N,
+                                           [=] (int g) { return steps[jmin (lastIndex, (int) ((FloatType) (g * N) * ratio))]; });
                 break;
             }
 
@@ -560,9 +553,7 @@ private:
             switch (how)
             {
                 case Delivery::none:
-                case Delivery::filterOnly:
-                    outputQueue.discard (c, numSamples);
-                    break;
+                case Delivery::filterOnly: outputQueue.discard (c, numSamples); break;
 
                 case Delivery::add:
                 {

@@ -22,8 +22,7 @@ inline FloatType segmentValueAt (const FloatType* points, FloatType x) noexcept
     const auto i = (int) x;
     const auto t = x - (FloatType) i;
 
-    return t == 0 ? points[i + 1]
-                  : Cubic<FloatType>::through (points[i], points[i + 1], points[i + 2], points[i + 3]).evaluate (t);
+    return t == 0 ? points[i + 1] : Cubic<FloatType>::through (points[i], points[i + 1], points[i + 2], points[i + 3]).evaluate (t);
 }
 
 /** T, the captured samples a batch of M segments of L samples consumes:
@@ -48,8 +47,8 @@ inline int samplesConsumed (int M, FloatType L) noexcept
     memory of four rows `tableStride` apart, each room for 16 entries more
     than the captured samples. */
 template <int Channels, typename FloatType>
-int resampleToSegments (const FloatType* const* points, FloatType L, int M, FloatType* const* segments,
-                        FloatType* const* cubicTables, int tableStride) noexcept
+int resampleToSegments (const FloatType* const* points, FloatType L, int M, FloatType* const* segments, FloatType* const* cubicTables,
+                        int tableStride) noexcept
 {
     juce::ignoreUnused (cubicTables, tableStride);
 
@@ -58,14 +57,14 @@ int resampleToSegments (const FloatType* const* points, FloatType L, int M, Floa
 
     int k = 1;
 
-   #if VORN_DSP_AVX2
+#if VORN_DSP_AVX2
     if constexpr (std::is_same_v<FloatType, float>)
         if (avx2::isAvailable())
             k = L <= shortSegmentLimit ? avx2::resampleShortSegments<Channels> (points, L, M, segments, k, cubicTables, tableStride)
                                        : avx2::resampleToSegments<Channels> (points, L, M, segments, k);
-   #endif
+#endif
 
-   #if VORN_DSP_SSE
+#if VORN_DSP_SSE
     if constexpr (std::is_same_v<FloatType, float>)
     {
         if (simd::allows (4))
@@ -76,7 +75,7 @@ int resampleToSegments (const FloatType* const* points, FloatType L, int M, Floa
             k = sse::resampleToSegments<Channels> (points, L, M, segments, k);
         }
     }
-   #endif
+#endif
 
     for (; k < M; ++k)
         for (int c = 0; c < Channels; ++c)
@@ -111,7 +110,7 @@ inline void mixPair (FloatType& front, FloatType& back, FloatType K) noexcept
 template <typename FloatType>
 void exchangePairs (FloatType* values, int numGroups, int N) noexcept
 {
-   #if VORN_DSP_AVX2
+#if VORN_DSP_AVX2
     if constexpr (std::is_same_v<FloatType, float>)
     {
         if (avx2::isAvailable())
@@ -122,7 +121,7 @@ void exchangePairs (FloatType* values, int numGroups, int N) noexcept
             return;
         }
     }
-   #endif
+#endif
 
     for (int g = 0; g < numGroups; ++g)
     {
@@ -141,7 +140,7 @@ void mixGroup (FloatType* group, int N, FloatType K) noexcept
     const int pairs = (N / 2 + 1) / 2;
     int q = 0;
 
-   #if VORN_DSP_AVX2
+#if VORN_DSP_AVX2
     if constexpr (std::is_same_v<FloatType, float>)
     {
         if (avx2::isAvailable())
@@ -150,13 +149,13 @@ void mixGroup (FloatType* group, int N, FloatType K) noexcept
             return;
         }
     }
-   #endif
+#endif
 
-   #if VORN_DSP_SSE
+#if VORN_DSP_SSE
     if constexpr (std::is_same_v<FloatType, float>)
         if (simd::allows (4))
             q = sse::mixGroup (group, N, K, pairs);
-   #endif
+#endif
 
     for (; q < pairs; ++q)
         mixPair (group[2 * q], group[N - 1 - 2 * q], K);
@@ -229,17 +228,17 @@ void resampleToAudio (const FloatType* const* values, FloatType L, int M, int T,
         --lookAheadEnd;
     }
 
-   #if VORN_DSP_AVX2
+#if VORN_DSP_AVX2
     if constexpr (std::is_same_v<FloatType, float>)
         if (avx2::isAvailable())
             k = avx2::resampleToAudio<Channels> (values, L, M, output, k, lookAheadEnd);
-   #endif
+#endif
 
-   #if VORN_DSP_SSE
+#if VORN_DSP_SSE
     if constexpr (std::is_same_v<FloatType, float>)
         if (simd::allows (4))
             k = sse::resampleToAudio<Channels> (values, L, M, output, k, lookAheadEnd);
-   #endif
+#endif
 
     for (; k < lookAheadEnd; ++k)
     {
@@ -249,9 +248,8 @@ void resampleToAudio (const FloatType* const* values, FloatType L, int M, int T,
         for (int c = 0; c < Channels; ++c)
         {
             const auto* v = values[c] + M - r;
-            output[c][k] = d == (FloatType) r ? v[0]
-                                              : Cubic<FloatType>::through (v[-2], v[-1], v[0], v[1])
-                                                    .evaluate ((FloatType) (r + 1) - d);
+            output[c][k] =
+                d == (FloatType) r ? v[0] : Cubic<FloatType>::through (v[-2], v[-1], v[0], v[1]).evaluate ((FloatType) (r + 1) - d);
         }
     }
 

@@ -78,8 +78,8 @@ VORN_AVX2_FUNCTION inline void tabulateCubics (const float* points, int count, f
 /** Segment values k .. k + 7 at `position` (k .. k + 7 as floats), from the
     cubics of the intervals in `table`; see resampleShortSegments. */
 template <int Channels>
-VORN_AVX2_FUNCTION inline void shortSegmentChunk (const float* const* table, int stride, float* const* out, int k,
-                                                  __m256 position, __m256 length) noexcept
+VORN_AVX2_FUNCTION inline void shortSegmentChunk (const float* const* table, int stride, float* const* out, int k, __m256 position,
+                                                  __m256 length) noexcept
 {
     const auto x = _mm256_mul_ps (position, length);
     const auto index = _mm256_cvttps_epi32 (x);
@@ -323,8 +323,7 @@ VORN_AVX2_FUNCTION inline void exchangeGroup (float* group, int N, int pairs) no
     worked out first (independent of each other, they overlap freely), then
     the values, from positions that are ready. Returns the k it stopped at. */
 template <int Channels>
-VORN_AVX2_FUNCTION int resampleToAudio (const float* const* values, float L, int M, float* const* output, int k,
-                                        int lookAheadEnd) noexcept
+VORN_AVX2_FUNCTION int resampleToAudio (const float* const* values, float L, int M, float* const* output, int k, int lookAheadEnd) noexcept
 {
     const auto length = _mm256_set1_ps (L);
     const auto newest = _mm256_set1_ps ((float) (M - 1));

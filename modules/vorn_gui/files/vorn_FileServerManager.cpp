@@ -34,18 +34,11 @@ bool createFile (File file, int attempts, int waitMs)
 }
 
 const Array<File::SpecialLocationType> FileServerManager::possibleRootLocations {
-    File::globalApplicationsDirectory,
-    File::commonApplicationDataDirectory,
-    File::commonDocumentsDirectory,
-    File::userApplicationDataDirectory,
-    File::userDocumentsDirectory,
-    File::userHomeDirectory
+    File::globalApplicationsDirectory,  File::commonApplicationDataDirectory, File::commonDocumentsDirectory,
+    File::userApplicationDataDirectory, File::userDocumentsDirectory,         File::userHomeDirectory
 };
 
-FileServerManager::FileServerManager (const Place& place)
-    : FileServerManager (place, defaultBaseLocations (place.rootVariable))
-{
-}
+FileServerManager::FileServerManager (const Place& place) : FileServerManager (place, defaultBaseLocations (place.rootVariable)) {}
 
 FileServerManager::FileServerManager (const Place& place, const Array<File>& baseLocations)
 {
@@ -61,7 +54,7 @@ Array<File> FileServerManager::defaultBaseLocations (const String& rootVariable)
 
     Array<File> bases;
 
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     // The framework maps the first system-wide locations to /usr and /opt
     // here: only the user's own folders are candidates.
     const auto dataHome = SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
@@ -70,10 +63,10 @@ Array<File> FileServerManager::defaultBaseLocations (const String& rootVariable)
     bases.add (File::getSpecialLocation (File::userApplicationDataDirectory));
     bases.add (File::getSpecialLocation (File::userDocumentsDirectory));
     bases.add (File::getSpecialLocation (File::userHomeDirectory));
-   #else
+#else
     for (auto location : possibleRootLocations)
         bases.add (File::getSpecialLocation (location));
-   #endif
+#endif
 
     return bases;
 }

@@ -4,8 +4,7 @@ namespace juce::vorn_gui
 const String TipDisplayComponent::defaultHelpText ("Toggle button to disable hints.");
 const String TipDisplayComponent::hintsOffText ("Component Hints: Off");
 
-TipDisplayComponent::TipDisplayComponent (LookAndFeel& lf)
-    : Thread ("TipDisplayThread"), suite (lf), desktop (Desktop::getInstance())
+TipDisplayComponent::TipDisplayComponent (LookAndFeel& lf) : Thread ("TipDisplayThread"), suite (lf), desktop (Desktop::getInstance())
 {
     // Switched on before anyone listens, so nothing reacts.
     suite.button.setToggleState (true, sendNotification);

@@ -6,15 +6,10 @@ void LookAndFeel::ExtrasButtonPlaceholder::paintButton (Graphics& g, bool, bool)
     g.fillAll (Colours::black);
 }
 
-LookAndFeel::LookAndFeel (Colour primary, Colour secondary, Colour background, Colour counterBackground,
-                          const Font& main, const Font& title, const Font& subtitle)
-    : primaryColour (primary),
-      secondaryColour (secondary),
-      backgroundColour (background),
-      counterBackgroundColour (counterBackground),
-      mainFont (main),
-      titleFont (title),
-      subtitleFont (subtitle)
+LookAndFeel::LookAndFeel (Colour primary, Colour secondary, Colour background, Colour counterBackground, const Font& main,
+                          const Font& title, const Font& subtitle)
+    : primaryColour (primary), secondaryColour (secondary), backgroundColour (background), counterBackgroundColour (counterBackground),
+      mainFont (main), titleFont (title), subtitleFont (subtitle)
 {
 }
 
@@ -47,9 +42,8 @@ void LookAndFeel::drawPopupMenuBackground (Graphics& g, int width, int height)
     g.drawRect (Rectangle<float> (0.0f, 0.0f, (float) width, (float) height), 2.0f);
 }
 
-void LookAndFeel::drawPopupMenuItem (Graphics& g, const Rectangle<int>& area, bool isSeparator, bool isActive,
-                                     bool isHighlighted, bool, bool hasSubMenu, const String& text,
-                                     const String&, const Drawable*, const Colour*)
+void LookAndFeel::drawPopupMenuItem (Graphics& g, const Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted, bool,
+                                     bool hasSubMenu, const String& text, const String&, const Drawable*, const Colour*)
 {
     if (isSeparator)
     {
@@ -76,15 +70,13 @@ void LookAndFeel::drawPopupMenuItem (Graphics& g, const Rectangle<int>& area, bo
         const auto side = height * 6.0f / 11.0f;
         const auto tipX = x + width - 8.0f;
         Path arrow;
-        arrow.addTriangle (tipX, y + height / 2,
-                           tipX - side * _sqrt_3_ovr_2, y + height / 2 - side / 2,
-                           tipX - side * _sqrt_3_ovr_2, y + height / 2 + side / 2);
+        arrow.addTriangle (tipX, y + height / 2, tipX - side * _sqrt_3_ovr_2, y + height / 2 - side / 2, tipX - side * _sqrt_3_ovr_2,
+                           y + height / 2 + side / 2);
         g.fillPath (arrow);
     }
 
     g.setFont (mainFont);
-    g.drawFittedText (text,
-                      area.getX() + 4, area.getY() + 4, jmax (0, area.getWidth() - 8), jmax (0, area.getHeight() - 8),
+    g.drawFittedText (text, area.getX() + 4, area.getY() + 4, jmax (0, area.getWidth() - 8), jmax (0, area.getHeight() - 8),
                       Justification::centredLeft, 1, 1.0f);
 }
 
@@ -127,9 +119,8 @@ void LookAndFeel::drawComboBox (Graphics& g, int width, int height, bool, int, i
     const auto triangleHeight = side * _sqrt_3_ovr_2;
     const auto right = (float) width - 8.0f;
     Path arrow;
-    arrow.addTriangle (right - side, ((float) height - triangleHeight) / 2,
-                       right, ((float) height - triangleHeight) / 2,
-                       right - side / 2, ((float) height + triangleHeight) / 2);
+    arrow.addTriangle (right - side, ((float) height - triangleHeight) / 2, right, ((float) height - triangleHeight) / 2, right - side / 2,
+                       ((float) height + triangleHeight) / 2);
     g.fillPath (arrow);
 }
 
@@ -195,8 +186,8 @@ void LookAndFeel::drawVerticalSliderBody (Graphics& g, float sliderPos, float wi
     }
 }
 
-void LookAndFeel::drawRotarySlider (Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                    float rotaryStartAngle, float rotaryEndAngle, Slider& slider)
+void LookAndFeel::drawRotarySlider (Graphics& g, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle,
+                                    float rotaryEndAngle, Slider& slider)
 {
     // The knob sits in the top-left square of the area.
     const auto radius = (float) jmin (width, height) * 0.5f;
@@ -219,8 +210,14 @@ void LookAndFeel::drawRotarySlider (Graphics& g, int x, int y, int width, int he
 }
 
 //==============================================================================
-int LookAndFeel::getTabButtonSpaceAroundImage() { return 0; }
-int LookAndFeel::getTabButtonOverlap (int) { return 0; }
+int LookAndFeel::getTabButtonSpaceAroundImage()
+{
+    return 0;
+}
+int LookAndFeel::getTabButtonOverlap (int)
+{
+    return 0;
+}
 
 int LookAndFeel::getTabButtonBestWidth (TabBarButton& button, int)
 {
@@ -290,7 +287,10 @@ void LookAndFeel::drawTabButton (TabBarButton& button, Graphics& g, bool isMouse
     g.drawText (button.getButtonText(), button.getTextArea(), Justification::centred, true);
 }
 
-Font LookAndFeel::getTabButtonFont (TabBarButton&, float) { return {}; }
+Font LookAndFeel::getTabButtonFont (TabBarButton&, float)
+{
+    return {};
+}
 void LookAndFeel::drawTabButtonText (TabBarButton&, Graphics&, bool, bool) {}
 void LookAndFeel::drawTabbedButtonBarBackground (TabbedButtonBar&, Graphics&) {}
 void LookAndFeel::drawTabAreaBehindFrontButton (TabbedButtonBar&, Graphics&, int, int) {}

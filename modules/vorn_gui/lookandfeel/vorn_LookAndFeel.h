@@ -23,8 +23,8 @@ public:
         void paintButton (Graphics& g, bool, bool) override;
     };
 
-    LookAndFeel (Colour primary, Colour secondary, Colour background, Colour counterBackground,
-                 const Font& main, const Font& title, const Font& subtitle);
+    LookAndFeel (Colour primary, Colour secondary, Colour background, Colour counterBackground, const Font& main, const Font& title,
+                 const Font& subtitle);
 
     /** The colour, at 60 % of its alpha when the component or one of its
         parents is disabled. */
@@ -39,25 +39,25 @@ public:
 
     // Pop-up menus
     void drawPopupMenuBackground (Graphics&, int width, int height) override;
-    void drawPopupMenuItem (Graphics&, const Rectangle<int>& area, bool isSeparator, bool isActive,
-                            bool isHighlighted, bool isTicked, bool hasSubMenu, const String& text,
-                            const String& shortcutKeyText, const Drawable* icon, const Colour* textColour) override;
+    void drawPopupMenuItem (Graphics&, const Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
+                            bool hasSubMenu, const String& text, const String& shortcutKeyText, const Drawable* icon,
+                            const Colour* textColour) override;
     void drawPopupMenuSectionHeader (Graphics&, const Rectangle<int>& area, const String& sectionName) override;
     Font getPopupMenuFont() override;
     void getIdealPopupMenuItemSize (const String& text, bool isSeparator, int standardMenuItemHeight, int& idealWidth,
                                     int& idealHeight) override;
 
     // Combo boxes
-    void drawComboBox (Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
-                       int buttonW, int buttonH, ComboBox&) override;
+    void drawComboBox (Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW, int buttonH,
+                       ComboBox&) override;
     Font getComboBoxFont (ComboBox&) override;
     void positionComboBoxText (ComboBox&, Label&) override;
 
     // Sliders
-    void drawLinearSlider (Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
-                           float maxSliderPos, Slider::SliderStyle, Slider&) override;
-    void drawRotarySlider (Graphics&, int x, int y, int width, int height, float sliderPos,
-                           float rotaryStartAngle, float rotaryEndAngle, Slider&) override;
+    void drawLinearSlider (Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos,
+                           Slider::SliderStyle, Slider&) override;
+    void drawRotarySlider (Graphics&, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
+                           Slider&) override;
 
     // Tabs along the top of a tabbed bar
     int getTabButtonSpaceAroundImage() override;

@@ -20,8 +20,7 @@ PresetComponent::PresetComponent (LookAndFeel& lf, const URL& downloadsPage, Pre
     packTargetChooser = std::make_unique<FileChooser> ("Save Pack To...", start, packs, true);
     unpackChooser = std::make_unique<FileChooser> ("Open Preset Pack", start, packs, true);
 
-    confirmReplace = [this] (const File& file, std::function<void (bool)> answer)
-    {
+    confirmReplace = [this] (const File& file, std::function<void (bool)> answer) {
         const auto options = MessageBoxOptions()
                                  .withIconType (MessageBoxIconType::QuestionIcon)
                                  .withTitle ("Save Preset")
@@ -143,12 +142,12 @@ void PresetComponent::choose (int id)
 
     switch (id)
     {
-        case save:           triggerSave(); return;
-        case saveAs:         launchSaveAs(); break;
-        case browseOpen:     launchOpen(); break;
-        case createPack:     launchCreatePresetPack(); break;
-        case importPack:     launchUnpackPresetPack(); break;
-        case downloads:      downloadsUrl.launchInDefaultBrowser(); break;
+        case save: triggerSave(); return;
+        case saveAs: launchSaveAs(); break;
+        case browseOpen: launchOpen(); break;
+        case createPack: launchCreatePresetPack(); break;
+        case importPack: launchUnpackPresetPack(); break;
+        case downloads: downloadsUrl.launchInDefaultBrowser(); break;
 
         case newPreset:
             // Reload still reloads the preset selected before, but nothing
@@ -229,8 +228,7 @@ void PresetComponent::launch (FileChooser& chooser, int chooserFlags, std::funct
     dialogOpen = true;
     SafePointer<PresetComponent> self (this);
 
-    chooser.launchAsync (chooserFlags, [self, callback] (const FileChooser& finished)
-    {
+    chooser.launchAsync (chooserFlags, [self, callback] (const FileChooser& finished) {
         if (self == nullptr)
             return;
 
@@ -241,7 +239,8 @@ void PresetComponent::launch (FileChooser& chooser, int chooserFlags, std::funct
 
 void PresetComponent::launchSaveAs()
 {
-    launch (*saveChooser, FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles | FileBrowserComponent::warnAboutOverwriting,
+    launch (*saveChooser,
+            FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles | FileBrowserComponent::warnAboutOverwriting,
             [this] (const File& file) { saveAsChosen (file); });
 }
 
@@ -279,8 +278,7 @@ void PresetComponent::saveAsChosen (const File& file)
     if (target != file && target.exists() && confirmReplace)
     {
         SafePointer<PresetComponent> self (this);
-        confirmReplace (target, [self, target] (bool replace)
-        {
+        confirmReplace (target, [self, target] (bool replace) {
             if (self == nullptr)
                 return;
 
@@ -353,7 +351,8 @@ void PresetComponent::packSourceChosen (const File& folder)
     }
 
     packSource = folder;
-    launch (*packTargetChooser, FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles | FileBrowserComponent::warnAboutOverwriting,
+    launch (*packTargetChooser,
+            FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles | FileBrowserComponent::warnAboutOverwriting,
             [this] (const File& file) { packTargetChosen (file); });
 }
 
@@ -365,10 +364,9 @@ void PresetComponent::packTargetChosen (const File& file)
         return;
 
     const auto entries = manager->packEntriesOf (source);
-    const auto made = entries.has_value()
-                        ? preset_packs::createPack (*entries, file, manager->packExtension,
-                                                   [this] (MemoryBlock& bytes) { return loader().cleanPresetFile (bytes); })
-                        : Result::fail ("the folder is gone");
+    const auto made = entries.has_value() ? preset_packs::createPack (
+                          *entries, file, manager->packExtension, [this] (MemoryBlock& bytes) { return loader().cleanPresetFile (bytes); })
+                                          : Result::fail ("the folder is gone");
 
     if (made.failed())
         report (couldNot ("pack", source.getFileName(), made.getErrorMessage()));
@@ -379,8 +377,9 @@ void PresetComponent::unpackChosen (const File& archive)
     if (archive != File())
     {
         File imported;
-        const auto unpacked = preset_packs::importPack (archive, manager->getPresetsFolder(), manager->fileExtension,
-                                                       [this] (MemoryBlock& bytes) { return loader().cleanPresetFile (bytes); }, imported);
+        const auto unpacked = preset_packs::importPack (
+            archive, manager->getPresetsFolder(), manager->fileExtension,
+            [this] (MemoryBlock& bytes) { return loader().cleanPresetFile (bytes); }, imported);
 
         if (unpacked.failed())
             report (couldNot ("import", archive.getFileNameWithoutExtension(), unpacked.getErrorMessage()));
@@ -392,8 +391,7 @@ void PresetComponent::unpackChosen (const File& archive)
 //==============================================================================
 PresetScroller::PresetScroller (LookAndFeel& lf, PresetComponent& selector)
     : leftButton (TriangleButton::left, lf, "LeftScrollerButton", this),
-      rightButton (TriangleButton::right, lf, "RightScrollerButton", this),
-      presetComponent (&selector)
+      rightButton (TriangleButton::right, lf, "RightScrollerButton", this), presetComponent (&selector)
 {
     addAndMakeVisible (leftButton);
     addAndMakeVisible (rightButton);

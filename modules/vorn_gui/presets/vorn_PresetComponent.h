@@ -9,9 +9,7 @@ namespace juce::vorn_gui
     dialog is asynchronous; its callback is a function of the chosen file,
     which tests call directly. A command the user gave that fails says so
     through `showMessage`; nothing else is reported. Message thread only. */
-class PresetComponent : public ComboBox,
-                        public ComboBox::Listener,
-                        public PresetManager::PresetLoader::PresetDisplay
+class PresetComponent : public ComboBox, public ComboBox::Listener, public PresetManager::PresetLoader::PresetDisplay
 {
 public:
     /** The menu's commands; presets take the ids from `firstPresetId` on. */

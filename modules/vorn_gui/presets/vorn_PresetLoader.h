@@ -73,7 +73,7 @@ public:
 
     std::atomic<bool> presetModified { false };
     PresetDisplay* display = nullptr;
-    UndoManager* undoManager = nullptr;           // set by the implementing processor
+    UndoManager* undoManager = nullptr; // set by the implementing processor
     const FileServerManager::KeyMaker* keyMaker = nullptr;
 
 protected:

@@ -9,7 +9,7 @@ std::minstd_rand::result_type seedFromRandomDevice()
     FileInputStream device (File ("/dev/urandom"));
 
     if (! (device.openedOk() && device.read (&value, sizeof (value)) == (int) sizeof (value)))
-        value = (uint32) std::random_device{}();
+        value = (uint32) std::random_device {}();
 
     const auto seed = value % 2147483647u;
     return seed == 0 ? 1u : seed;
@@ -52,8 +52,8 @@ String PresetManager::Preset::titleFromFilename (const File& file)
 {
     // Everything from the last dot on goes, also for names that start with it.
     const auto name = file.getFileName();
-    auto title = name.substring (0, name.lastIndexOfChar ('.') >= 0 ? name.lastIndexOfChar ('.') : name.length())
-                     .replaceCharacter ('_', ' ');
+    auto title =
+        name.substring (0, name.lastIndexOfChar ('.') >= 0 ? name.lastIndexOfChar ('.') : name.length()).replaceCharacter ('_', ' ');
 
     if (title.isNotEmpty())
         title = title.substring (0, 1).toUpperCase() + title.substring (1);
@@ -67,8 +67,7 @@ void PresetManager::PresetCategory::scan (int depth)
     subCategories.clear();
 
     auto files = folder.findChildFiles (File::findFiles, false, "*" + manager->fileExtension);
-    std::sort (files.begin(), files.end(), [] (const File& a, const File& b)
-    {
+    std::sort (files.begin(), files.end(), [] (const File& a, const File& b) {
         const auto titleA = Preset::titleFromFilename (a), titleB = Preset::titleFromFilename (b);
         return titleA != titleB ? comesBefore (titleA, titleB) : comesBefore (a.getFileName(), b.getFileName());
     });
@@ -80,7 +79,8 @@ void PresetManager::PresetCategory::scan (int depth)
         return;
 
     auto folders = folder.findChildFiles (File::findDirectories, false);
-    std::sort (folders.begin(), folders.end(), [] (const File& a, const File& b) { return comesBefore (a.getFileName(), b.getFileName()); });
+    std::sort (folders.begin(), folders.end(),
+               [] (const File& a, const File& b) { return comesBefore (a.getFileName(), b.getFileName()); });
 
     for (const auto& child : folders)
     {
@@ -150,9 +150,7 @@ void PresetManager::FactoryPresetCategory::collect (Array<const FactoryPreset*>&
 //==============================================================================
 PresetManager::PresetManager (PresetLoader* loaderToUse, const File& presetsFolder, const String& formatName,
                               const FactoryRegistrar& registerFactoryPresets)
-    : fileExtension (extensionFor (formatName)),
-      packExtension (fileExtension + "_pack"),
-      loader (loaderToUse),
+    : fileExtension (extensionFor (formatName)), packExtension (fileExtension + "_pack"), loader (loaderToUse),
       randomEngine (seedFromRandomDevice())
 {
     const ScopedLock hold (lock);
@@ -185,8 +183,8 @@ PresetManager::FactoryPresetCategory* PresetManager::_addFactoryCategory (const 
     return storeFactoryCategory (std::move (category), false);
 }
 
-PresetManager::FactoryPresetCategory* PresetManager::_addFactoryCategory (const String& name, const Array<FactoryPresetCategory*>& subCategories,
-                                                                          bool isRoot)
+PresetManager::FactoryPresetCategory* PresetManager::_addFactoryCategory (const String& name,
+                                                                          const Array<FactoryPresetCategory*>& subCategories, bool isRoot)
 {
     FactoryPresetCategory category;
     category.name = name;
@@ -258,7 +256,7 @@ String couldNot (const String& action, const String& name, const String& why)
 bool hasSuffix (const String& fileName, const String& suffix)
 {
     return fileName.length() > suffix.length()
-        && (File::areFileNamesCaseSensitive() ? fileName.endsWith (suffix) : fileName.endsWithIgnoreCase (suffix));
+           && (File::areFileNamesCaseSensitive() ? fileName.endsWith (suffix) : fileName.endsWithIgnoreCase (suffix));
 }
 
 bool PresetManager::hasPresetSuffix (const File& file) const
@@ -364,8 +362,7 @@ std::vector<PresetManager::FactoryListing> PresetManager::factoryListing() const
 
     // Each category lists its own presets; categories of categories list
     // none, so visiting the map's categories in tree order gives menu order.
-    std::function<void (const FactoryPresetCategory&)> visit = [&] (const FactoryPresetCategory& category)
-    {
+    std::function<void (const FactoryPresetCategory&)> visit = [&] (const FactoryPresetCategory& category) {
         for (const auto* preset : category.presets)
             listing.push_back ({ preset->id, preset->name, category.name });
 
@@ -456,11 +453,13 @@ String PresetManager::getLoadedTitle() const
 
         // A title that another preset has too is told apart by its folder,
         // as the menu tells them apart by number.
-        const auto repeated = std::any_of (userPresets.begin(), userPresets.end(), [&preset] (const auto& other)
-                              { return other.first != preset.id && other.second.title.equalsIgnoreCase (preset.title)
-                                    && other.second.file.existsAsFile(); })
-                           || std::any_of (factoryPresets.begin(), factoryPresets.end(), [&preset] (const auto& factory)
-                              { return factory.second.name.equalsIgnoreCase (preset.title); });
+        const auto repeated = std::any_of (
+                                  userPresets.begin(), userPresets.end(),
+                                  [&preset] (const auto& other) {
+            return other.first != preset.id && other.second.title.equalsIgnoreCase (preset.title) && other.second.file.existsAsFile();
+                                  })
+            || std::any_of (factoryPresets.begin(), factoryPresets.end(),
+                            [&preset] (const auto& factory) { return factory.second.name.equalsIgnoreCase (preset.title); });
 
         return repeated ? preset.title + " (" + Preset::titleFromFilename (preset.file.getParentDirectory()) + ")" : preset.title;
     }

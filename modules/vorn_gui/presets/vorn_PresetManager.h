@@ -77,10 +77,7 @@ public:
     /** Orders files by path, ignoring case. */
     struct FileOrder
     {
-        bool operator() (const File& a, const File& b) const
-        {
-            return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
-        }
+        bool operator() (const File& a, const File& b) const { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; }
     };
 
     /** What a preset id stands for, copied out of the library. */
@@ -88,8 +85,8 @@ public:
     {
         int id = -1;
         String title;
-        File file;         // a user preset's file
-        MemoryBlock data;  // a factory preset's bytes
+        File file;        // a user preset's file
+        MemoryBlock data; // a factory preset's bytes
         bool isFactory = false;
     };
 
@@ -111,10 +108,10 @@ public:
     /** How a restored state's record of the loaded preset was applied. */
     enum class Restored
     {
-        untouched,     // the document records nothing: the selection stays
-        factory,       // a factory preset is selected
-        user,          // a listed user preset is selected
-        nothingLoaded  // the recorded preset is gone, or none was loaded
+        untouched,    // the document records nothing: the selection stays
+        factory,      // a factory preset is selected
+        user,         // a listed user preset is selected
+        nothingLoaded // the recorded preset is gone, or none was loaded
     };
 
     using FactoryRegistrar = std::function<void (PresetManager&)>;
@@ -132,7 +129,8 @@ public:
 
     /** Scans the user presets under `presetsFolder` (they take the first
         ids), then lets `registerFactoryPresets` add the factory tree. */
-    PresetManager (PresetLoader* loaderToUse, const File& presetsFolder, const String& formatName, const FactoryRegistrar& registerFactoryPresets);
+    PresetManager (PresetLoader* loaderToUse, const File& presetsFolder, const String& formatName,
+                   const FactoryRegistrar& registerFactoryPresets);
 
     // Registration of the factory tree, by the registrar during construction.
     FactoryPreset* _addFactoryPreset (const String& name, const void* data, size_t numBytes);

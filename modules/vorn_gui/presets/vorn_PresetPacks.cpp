@@ -45,8 +45,8 @@ std::optional<MemoryBlock> readEntry (ZipFile& zip, int index, int64 maxBytes)
 
 /** Writes the archive's acceptable presets below `target`; the number
     written, or an error that stops the import. */
-Result extractPresets (ZipFile& zip, const File& target, const String& presetExtension, const PresetCheck& isPreset,
-                       const Limits& limits, int& written)
+Result extractPresets (ZipFile& zip, const File& target, const String& presetExtension, const PresetCheck& isPreset, const Limits& limits,
+                       int& written)
 {
     int64 total = 0;
 
@@ -55,7 +55,8 @@ Result extractPresets (ZipFile& zip, const File& target, const String& presetExt
         const auto* entry = zip.getEntry (i);
 
         if (entry == nullptr || entry->isSymbolicLink || entry->filename.endsWithChar ('/')
-            || ! isSafeEntryName (entry->filename, presetExtension, limits.maxFolderDepth) || entry->uncompressedSize > limits.maxEntryBytes)
+            || ! isSafeEntryName (entry->filename, presetExtension, limits.maxFolderDepth)
+            || entry->uncompressedSize > limits.maxEntryBytes)
             continue;
 
         const auto destination = target.getChildFile (entry->filename);

@@ -6,15 +6,12 @@ const String LabeledSuite::prefixValueSeparator (": ");
 Rectangle<int> LabeledSuite::rounded (Rectangle<float> area)
 {
     // A negative size (a cell narrower than its control) counts as 0.
-    return { roundToInt (area.getX()), roundToInt (area.getY()),
-             jmax (0, roundToInt (area.getWidth())), jmax (0, roundToInt (area.getHeight())) };
+    return { roundToInt (area.getX()), roundToInt (area.getY()), jmax (0, roundToInt (area.getWidth())),
+             jmax (0, roundToInt (area.getHeight())) };
 }
 
 //==============================================================================
-ToggleButtonSuite::ToggleButtonSuite (LookAndFeel& lookAndFeel)
-    : ControlWithLabel (lookAndFeel, true, lookAndFeel)
-{
-}
+ToggleButtonSuite::ToggleButtonSuite (LookAndFeel& lookAndFeel) : ControlWithLabel (lookAndFeel, true, lookAndFeel) {}
 
 void ToggleButtonSuite::setAttachment (AudioProcessorValueTreeState& tree, String& id)
 {

@@ -20,10 +20,7 @@ public:
     virtual void addToSuiteMap (ComponentSuiteMap&) {}
     virtual void addKeyListener (KeyListener*) {}
     virtual void setAttachment (AudioProcessorValueTreeState&, String&) {}
-    virtual void setAttachment (AudioProcessorValueTreeState& tree, String& id, UserValueUpdater&, float)
-    {
-        setAttachment (tree, id);
-    }
+    virtual void setAttachment (AudioProcessorValueTreeState& tree, String& id, UserValueUpdater&, float) { setAttachment (tree, id); }
     virtual void incValue (int) {}
     virtual void addToParentAndMakeVisible (Component& parent) = 0;
 

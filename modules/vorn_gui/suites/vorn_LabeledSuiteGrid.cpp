@@ -10,12 +10,12 @@ LabeledSuiteGrid::LabeledSuiteGrid (LookAndFeel& lf, const Array<int>& codes, in
 
         switch (code)
         {
-            case rotarySlider:     suite = rotarySuites.add (new SliderSuite (lf, Slider::RotaryHorizontalVerticalDrag)); break;
-            case toggleButton:     suite = toggleSuites.add (new ToggleButtonSuite (lf)); break;
-            case verticalSlider:   suite = verticalSliderSuites.add (new SliderSuite (lf, Slider::LinearVertical)); break;
+            case rotarySlider: suite = rotarySuites.add (new SliderSuite (lf, Slider::RotaryHorizontalVerticalDrag)); break;
+            case toggleButton: suite = toggleSuites.add (new ToggleButtonSuite (lf)); break;
+            case verticalSlider: suite = verticalSliderSuites.add (new SliderSuite (lf, Slider::LinearVertical)); break;
             case horizontalSlider: suite = horizontalSliderSuites.add (new SliderSuite (lf, Slider::LinearHorizontal)); break;
-            case indicatorLight:   suite = lightSuites.add (new IndicatorLightSuite (lf)); break;
-            default:               break;
+            case indicatorLight: suite = lightSuites.add (new IndicatorLightSuite (lf)); break;
+            default: break;
         }
 
         if (suite != nullptr)

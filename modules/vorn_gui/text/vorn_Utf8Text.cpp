@@ -24,14 +24,34 @@ bool isWellFormedUtf8 (const char* bytes, size_t size) noexcept
         int continuations = 0;
         uint8 low = 0x80, high = 0xbf;
 
-        if (lead >= 0xc2 && lead <= 0xdf)      continuations = 1;
-        else if (lead == 0xe0)                 { continuations = 2; low = 0xa0; }
-        else if (lead == 0xed)                 { continuations = 2; high = 0x9f; }
-        else if (lead >= 0xe1 && lead <= 0xef) continuations = 2;
-        else if (lead == 0xf0)                 { continuations = 3; low = 0x90; }
-        else if (lead >= 0xf1 && lead <= 0xf3) continuations = 3;
-        else if (lead == 0xf4)                 { continuations = 3; high = 0x8f; }
-        else                                   return false;
+        if (lead >= 0xc2 && lead <= 0xdf)
+            continuations = 1;
+        else if (lead == 0xe0)
+        {
+            continuations = 2;
+            low = 0xa0;
+        }
+        else if (lead == 0xed)
+        {
+            continuations = 2;
+            high = 0x9f;
+        }
+        else if (lead >= 0xe1 && lead <= 0xef)
+            continuations = 2;
+        else if (lead == 0xf0)
+        {
+            continuations = 3;
+            low = 0x90;
+        }
+        else if (lead >= 0xf1 && lead <= 0xf3)
+            continuations = 3;
+        else if (lead == 0xf4)
+        {
+            continuations = 3;
+            high = 0x8f;
+        }
+        else
+            return false;
 
         if (end - p < continuations || *p < low || *p > high)
             return false;

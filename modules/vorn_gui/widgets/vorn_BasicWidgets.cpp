@@ -1,8 +1,7 @@
 namespace juce::vorn_gui
 {
 
-BasicLabel::BasicLabel (LookAndFeel& lf)
-    : lookAndFeel (lf)
+BasicLabel::BasicLabel (LookAndFeel& lf) : lookAndFeel (lf)
 {
     setFont (lf.mainFont);
     setColour (Label::textColourId, lf.counterBackgroundColour);
@@ -10,8 +9,7 @@ BasicLabel::BasicLabel (LookAndFeel& lf)
     setBorderSize (BorderSize<int> (6));
 }
 
-BasicLabel::BasicLabel (LookAndFeel& lf, const String& text)
-    : BasicLabel (lf)
+BasicLabel::BasicLabel (LookAndFeel& lf, const String& text) : BasicLabel (lf)
 {
     setText (text, dontSendNotification);
 }
@@ -48,10 +46,7 @@ BasicTextEditor::BasicTextEditor (LookAndFeel& lf)
 }
 
 //==============================================================================
-BoxToggleButton::BoxToggleButton (LookAndFeel& lf)
-    : lookAndFeel (lf)
-{
-}
+BoxToggleButton::BoxToggleButton (LookAndFeel& lf) : lookAndFeel (lf) {}
 
 void BoxToggleButton::paintButton (Graphics& g, bool isHighlighted, bool)
 {
@@ -96,8 +91,7 @@ IconButton::IconButton (const char* svgData, int svgSize, Colour colour, String 
 
     if (artwork != nullptr)
     {
-        auto imageIn = [&] (Colour replacement)
-        {
+        auto imageIn = [&] (Colour replacement) {
             auto image = artwork->createCopy();
             image->replaceColour (placeholderColour, replacement);
             return image;
@@ -116,8 +110,7 @@ IconButton::IconButton (const char* svgData, int svgSize, Colour colour, String 
 
 //==============================================================================
 TriangleButton::TriangleButton (Orientation orientation, LookAndFeel& lf, String name, Button::Listener* listener)
-    : ShapeButton (name, lf.secondaryColour, lf.secondaryColour.darker (0.4f),
-                   lf.secondaryColour.darker (1.3f))
+    : ShapeButton (name, lf.secondaryColour, lf.secondaryColour.darker (0.4f), lf.secondaryColour.darker (1.3f))
 {
     setShape (shapeFor (orientation), false, true, false);
 
@@ -132,11 +125,11 @@ Path TriangleButton::shapeFor (Orientation orientation)
 
     switch (orientation)
     {
-        case up:    shape.addTriangle (0.5f, 0.0f, 1.0f, k, 0.0f, k); break;
-        case down:  shape.addTriangle (0.5f, 1.0f, 0.0f, 1.0f - k, 1.0f, 1.0f - k); break;
-        case left:  shape.addTriangle (0.0f, 0.5f, k, 0.0f, k, 1.0f); break;
+        case up: shape.addTriangle (0.5f, 0.0f, 1.0f, k, 0.0f, k); break;
+        case down: shape.addTriangle (0.5f, 1.0f, 0.0f, 1.0f - k, 1.0f, 1.0f - k); break;
+        case left: shape.addTriangle (0.0f, 0.5f, k, 0.0f, k, 1.0f); break;
         case right: shape.addTriangle (1.0f, 0.5f, 1.0f - k, 1.0f, 1.0f - k, 0.0f); break;
-        default:    break;
+        default: break;
     }
 
     return shape;

@@ -80,8 +80,8 @@ HyperlinkLabelRow::HyperlinkLabelRow (LookAndFeel& lf, const StringArray& texts,
 {
     for (int i = 0; i < numLinks; ++i)
     {
-        auto* link = links.add (new HyperlinkLabel (texts[i], addresses[i], lf.mainFont,
-                                                    lf.counterBackgroundColour, Justification::bottomLeft));
+        auto* link =
+            links.add (new HyperlinkLabel (texts[i], addresses[i], lf.mainFont, lf.counterBackgroundColour, Justification::bottomLeft));
         addAndMakeVisible (link);
     }
 }
@@ -109,11 +109,10 @@ void HyperlinkLabelRow::resized()
 }
 
 //==============================================================================
-TitleLabels::TitleLabels (LookAndFeel& lf, const String& titleText, const URL& titleAddress,
-                          const String& subtitleText, const URL& subtitleAddress)
+TitleLabels::TitleLabels (LookAndFeel& lf, const String& titleText, const URL& titleAddress, const String& subtitleText,
+                          const URL& subtitleAddress)
     : title (titleText, titleAddress, lf.titleFont, lf.primaryColour, Justification::centredLeft),
-      subtitle (readableSubtitle (subtitleText), subtitleAddress, lf.subtitleFont, lf.secondaryColour,
-                Justification::centredLeft)
+      subtitle (readableSubtitle (subtitleText), subtitleAddress, lf.subtitleFont, lf.secondaryColour, Justification::centredLeft)
 {
     addAndMakeVisible (title);
     addAndMakeVisible (subtitle);

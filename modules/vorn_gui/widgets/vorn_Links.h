@@ -26,8 +26,7 @@ private:
     gives it a text, a hint and an address; and, for a few seconds in its
     place, a short message of the plug-in's own (what went wrong with a
     command the user gave). */
-class NotificationLabel : public HyperlinkLabel,
-                          private Timer
+class NotificationLabel : public HyperlinkLabel, private Timer
 {
 public:
     explicit NotificationLabel (LookAndFeel& lf);
@@ -77,8 +76,7 @@ public:
 class TitleLabels : public Component
 {
 public:
-    TitleLabels (LookAndFeel& lf, const String& titleText, const URL& titleAddress,
-                 const String& subtitleText, const URL& subtitleAddress);
+    TitleLabels (LookAndFeel& lf, const String& titleText, const URL& titleAddress, const String& subtitleText, const URL& subtitleAddress);
 
     void resized() override;
 

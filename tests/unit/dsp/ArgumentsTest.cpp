@@ -9,13 +9,22 @@ namespace juce::vorn_dsp
 struct ArgumentInternals
 {
     template <typename Arg>
-    static std::atomic<bool>& valueFlag (Arg& arg) { return arg.valueBusy; }
+    static std::atomic<bool>& valueFlag (Arg& arg)
+    {
+        return arg.valueBusy;
+    }
 
     template <typename Arg>
-    static bool queueHeld (Arg& arg) { return arg.queueBusy.load(); }
+    static bool queueHeld (Arg& arg)
+    {
+        return arg.queueBusy.load();
+    }
 
     template <typename Arg>
-    static size_t queueCapacity (Arg& arg) { return arg.queue.capacity(); }
+    static size_t queueCapacity (Arg& arg)
+    {
+        return arg.queue.capacity();
+    }
 };
 } // namespace juce::vorn_dsp
 
@@ -164,8 +173,7 @@ struct FlagHolder
     template <typename Arg>
     explicit FlagHolder (Arg& arg) : flag (ArgumentInternals::valueFlag (arg))
     {
-        thread = std::thread ([this]
-        {
+        thread = std::thread ([this] {
             busy::acquireBlocking (flag, 1);
             held = true;
             while (! done)
@@ -262,9 +270,9 @@ TEST (Arguments, WritesAndResetsMeetingAHeldFlagAreParkedNotWaitedFor)
     {
         FlagHolder holder (mix);
         mix.setTarget (50);
-        EXPECT_EQ (mix.targetValue(), 0.0f);             // not applied yet...
+        EXPECT_EQ (mix.targetValue(), 0.0f);            // not applied yet...
         EXPECT_EQ (mix.getLabelText (1), "Mix: 50.0%"); // ...but shown
-        mix.setTarget (80);                              // the newest request wins
+        mix.setTarget (80);                             // the newest request wins
         mix.resetForSampleRate (1000.0f);
     }
 

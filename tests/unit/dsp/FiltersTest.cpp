@@ -19,14 +19,14 @@ double responseDb (const Tone& filter, double frequency, double sampleRate)
     return 20.0 * std::log10 (std::abs (numerator / denominator));
 }
 
-
 struct ToneCase
 {
     float tone;
     float shelfDb;
 };
 
-class ToneShelf : public testing::TestWithParam<ToneCase> {};
+class ToneShelf : public testing::TestWithParam<ToneCase>
+{};
 
 TEST_P (ToneShelf, ResetLeavesTheShelfAtThePresentToneAtRest)
 {
@@ -42,8 +42,10 @@ TEST_P (ToneShelf, ResetLeavesTheShelfAtThePresentToneAtRest)
     EXPECT_NEAR (responseDb (filter, 50.0, 48000.0), 0.0, 0.01);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, ToneShelf, testing::Values (ToneCase { 0, -56 }, ToneCase { 50, -28 }, ToneCase { 75, -14 }),
                           [] (const testing::TestParamInfo<ToneCase>& testCase) { return "Tone" + std::to_string ((int) testCase.param.tone); });
+// clang-format on
 
 /** Below 27.3 kHz the shelf cannot sit at 12.3 kHz: it sits at 0.45 of the
     rate, stable, and still cuts the highs by the tone's gain. At 44.1 kHz

@@ -69,7 +69,8 @@ struct PathCase
     bool exact;
 };
 
-class Paths : public testing::TestWithParam<PathCase> {};
+class Paths : public testing::TestWithParam<PathCase>
+{};
 
 TEST_P (Paths, APulseComesOutOnceAtTheReportedLatency)
 {
@@ -94,6 +95,7 @@ TEST_P (Paths, APulseComesOutOnceAtTheReportedLatency)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, Paths, testing::Values (
     PathCase { "SeriesAllSounding", false, { barelyMixed, barelyMixed, barelyMixed }, 1, false },
     PathCase { "SeriesOneSounding", false, { barelyMixed, 0, 0 }, 1, false },
@@ -103,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P (Table, Paths, testing::Values (
     PathCase { "ParallelOneSounding", true, { 0, barelyMixed, 0 }, 1, false },
     PathCase { "ParallelAllSilent", true, { 0, 0, 0 }, 1, true }),
     [] (const testing::TestParamInfo<PathCase>& testCase) { return std::string (testCase.param.name); });
+// clang-format on
 
 TEST (Multistage, BypassDelaysByTheReportedLatency)
 {
@@ -125,7 +128,8 @@ struct SwitchCase
     int bypassFrom = -1, bypassTo = -1; // blocks processed bypassed
 };
 
-class Switches : public testing::TestWithParam<SwitchCase> {};
+class Switches : public testing::TestWithParam<SwitchCase>
+{};
 
 TEST_P (Switches, EveryPulseComesOutOnceAtTheLatency)
 {
@@ -152,15 +156,27 @@ TEST_P (Switches, EveryPulseComesOutOnceAtTheLatency)
 
     for (int c = 0; c < 2; ++c)
         EXPECT_EQ (peaks (buffer, c, 0.5f), expected) << p.name << ", channel " << c;
-
 }
 
 // In parallel every sounding stage adds a copy; one sounding stage keeps the
 // pulses at the height of the dry ones.
-void seriesSounding (Rig& rig)   { rig.setParallel (false); rig.setMixes (barelyMixed, barelyMixed, barelyMixed); }
-void parallelSounding (Rig& rig) { rig.setParallel (true); rig.setMixes (barelyMixed, 0, 0); }
-void seriesSilent (Rig& rig)     { rig.setParallel (false); rig.setMixes (0, 0, 0); }
+void seriesSounding (Rig& rig)
+{
+    rig.setParallel (false);
+    rig.setMixes (barelyMixed, barelyMixed, barelyMixed);
+}
+void parallelSounding (Rig& rig)
+{
+    rig.setParallel (true);
+    rig.setMixes (barelyMixed, 0, 0);
+}
+void seriesSilent (Rig& rig)
+{
+    rig.setParallel (false);
+    rig.setMixes (0, 0, 0);
+}
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, Switches, testing::Values (
     SwitchCase { "SeriesToParallel", seriesSounding, [] (Rig& r) { r.setParallel (true); } },
     SwitchCase { "ParallelToSeries", parallelSounding, [] (Rig& r) { r.setParallel (false); } },
@@ -175,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P (Table, Switches, testing::Values (
     SwitchCase { "ParallelBypassOff", parallelSounding, [] (Rig&) {}, 8, 16 },
     SwitchCase { "SeriesBypassBriefly", seriesSounding, [] (Rig&) {}, 15, 16 }),
     [] (const testing::TestParamInfo<SwitchCase>& testCase) { return std::string (testCase.param.name); });
+// clang-format on
 
 TEST (Multistage, AStageReturningFromSilenceRestartsItsToneFilter)
 {
@@ -222,7 +239,8 @@ struct ChainCase
     float tone, laterTone;
 };
 
-class AgainstLiteralStages : public testing::TestWithParam<std::tuple<ChainCase, int>> {};
+class AgainstLiteralStages : public testing::TestWithParam<std::tuple<ChainCase, int>>
+{};
 
 /** The whole effect against three literal stages put together as plainly
     as the routing reads: in series each replaces the block with its
@@ -255,8 +273,7 @@ TEST_P (AgainstLiteralStages, BitIdenticalOutput)
         literal[s].mix.setTarget (p.mixes[s]);
     }
 
-    auto setTone = [&] (float tone)
-    {
+    auto setTone = [&] (float tone) {
         for (size_t s = 0; s < 3; ++s)
             dsp.stages[s]->toneFilter.tone.value = literal[s].toneFilter.tone.value = tone;
     };
@@ -317,6 +334,7 @@ TEST_P (AgainstLiteralStages, BitIdenticalOutput)
     EXPECT_GT (effect.getMagnitude (valid, length - valid), 0.05f);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, AgainstLiteralStages, testing::Combine (testing::Values (
     ChainCase { "SeriesStereo", false, 2, 48000, { 31, 7, 91 }, { 11, 3.5f, 1 }, { 100, 37, 120 }, 0, 50, 20 },
     ChainCase { "SeriesMono", false, 1, 44100, { 2, 12, 5 }, { 48, 20.8f, 17 }, { 120, 60, 100 }, 80, 75, 100 },
@@ -328,5 +346,6 @@ INSTANTIATE_TEST_SUITE_P (Table, AgainstLiteralStages, testing::Combine (testing
     {
         return std::string (std::get<0> (testCase.param).name) + laneName (std::get<1> (testCase.param));
     });
+// clang-format on
 
 } // namespace

@@ -35,14 +35,14 @@ struct StageRig
     CircularBuffer<float> segments;
 };
 
-
 struct PatternCase
 {
     int N;
     std::vector<float> expected;
 };
 
-class PairPatterns : public testing::TestWithParam<PatternCase> {};
+class PairPatterns : public testing::TestWithParam<PatternCase>
+{};
 
 TEST_P (PairPatterns, FullMixExchangesEveryOtherPairOfTheFirstHalf)
 {
@@ -66,12 +66,14 @@ TEST_P (PairPatterns, FullMixExchangesEveryOtherPairOfTheFirstHalf)
         }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, PairPatterns, testing::Values (
     PatternCase { 2, { 1, 0 } },
     PatternCase { 3, { 2, 1, 0 } },
     PatternCase { 6, { 5, 1, 3, 2, 4, 0 } },
     PatternCase { 7, { 6, 1, 4, 3, 2, 5, 0 } }),
     [] (const testing::TestParamInfo<PatternCase>& testCase) { return "N" + std::to_string (testCase.param.N); });
+// clang-format on
 
 TEST (MixPair, OvershootsBeyondFullMixAndGuardsOnlySameSignPairs)
 {
@@ -133,7 +135,8 @@ TEST (MixGroup, EightAndFourPairsAtATimeMatchPairByPair)
     }
 }
 
-class AgainstLiteralStage : public testing::TestWithParam<std::tuple<BitExactCase, int>> {};
+class AgainstLiteralStage : public testing::TestWithParam<std::tuple<BitExactCase, int>>
+{};
 
 TEST_P (AgainstLiteralStage, BitIdenticalOutput)
 {
@@ -147,8 +150,7 @@ TEST_P (AgainstLiteralStage, BitIdenticalOutput)
     for (auto* stage : { &rig.stage.numSegments, &literal.numSegments })
         stage->value = p.N;
 
-    auto configure = [&] (float micros, float mix, bool snap)
-    {
+    auto configure = [&] (float micros, float mix, bool snap) {
         for (auto* arg : { &rig.stage.segmentSize, &literal.segmentSize })
             arg->setTarget (micros);
         rig.stage.mix.setTarget (mix);
@@ -191,6 +193,7 @@ TEST_P (AgainstLiteralStage, BitIdenticalOutput)
     EXPECT_GT (signal.getMagnitude (0, rig.latency, signal.getNumSamples() - rig.latency), 0.1f);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, AgainstLiteralStage, testing::Combine (testing::Values (
     BitExactCase { "DefaultSettings", 44100, 31, 11, 100, 11, 100, 75 },
     BitExactCase { "ShortestSegmentsLargestGroups", 48000, 91, 1, 120, 1, 120, 75 },
@@ -203,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P (Table, AgainstLiteralStage, testing::Combine (testing:
     {
         return std::string (std::get<0> (testCase.param).name) + laneName (std::get<1> (testCase.param));
     });
+// clang-format on
 
 TEST (Stage, MixZeroIsTheInputResampledAndDelayedByTheLatency)
 {
@@ -274,7 +278,8 @@ struct SilenceCase
     float microseconds;
 };
 
-class AfterSilence : public testing::TestWithParam<SilenceCase> {};
+class AfterSilence : public testing::TestWithParam<SilenceCase>
+{};
 
 /** A stage restarted as if it had heard so many blocks of silence gives,
     for whatever follows, exactly what a stage gives that really heard them:
@@ -288,8 +293,7 @@ TEST_P (AfterSilence, RestartingThereEqualsHearingTheSilence)
     {
         for (const auto partial : { 0, 23, 63 })
         {
-            const auto run = [&] (bool hearSilence)
-            {
+            const auto run = [&] (bool hearSilence) {
                 StageRig rig (48000, 64, 2);
                 rig.stage.numSegments.value = p.N;
                 rig.stage.segmentSize.setTarget (p.microseconds);
@@ -331,16 +335,20 @@ TEST_P (AfterSilence, RestartingThereEqualsHearingTheSilence)
 
             const auto heard = run (true), restarted = run (false);
             for (int c = 0; c < 2; ++c)
-                ASSERT_EQ (std::memcmp (heard.getReadPointer (c), restarted.getReadPointer (c), sizeof (float) * (size_t) heard.getNumSamples()), 0)
+                ASSERT_EQ (
+                    std::memcmp (heard.getReadPointer (c), restarted.getReadPointer (c), sizeof (float) * (size_t) heard.getNumSamples()),
+                    0)
                     << blocks << " blocks and " << partial << " samples, channel " << c;
         }
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, AfterSilence, testing::Values (
     SilenceCase { 2, 50 }, SilenceCase { 47, 23 }, SilenceCase { 13, 5 }, SilenceCase { 91, 1 }, SilenceCase { 91, 48 }, SilenceCase { 5, 17.3f }),
     [] (const testing::TestParamInfo<SilenceCase>& testCase)
     {
         return "N" + std::to_string (testCase.param.N) + "At" + std::to_string ((int) (testCase.param.microseconds * 10)) + "Tenths";
     });
+// clang-format on
 } // namespace

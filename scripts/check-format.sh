@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Checks that every C++ file of the repository is laid out as .clang-format
+# says, and names the ones that are not. With --fix it lays them out instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh --format
+
+mapfile -t files < <(git ls-files '*.h' '*.cpp')
+
+if [ "${1:-}" = "--fix" ]; then
+  clang-format -i "${files[@]}"
+  exit 0
+fi
+
+report=$(mktemp)
+trap 'rm -f "$report"' EXIT
+
+if ! clang-format --dry-run --Werror "${files[@]}" 2>"$report"; then
+  grep -o '^[^:]*:[0-9]*:[0-9]*' "$report" | cut -d: -f1 | sort -u | sed 's/^/not laid out as .clang-format says: /'
+  echo "Run scripts/check-format.sh --fix to lay them out." >&2
+  exit 1
+fi
+echo "Layout: ${#files[@]} C++ files as .clang-format says."
