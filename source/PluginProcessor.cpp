@@ -36,9 +36,9 @@ PluginProcessor::PluginProcessor()
     keyMaker = this;
 
     // The DSP sizes its memories for the longest groups the parameters allow.
-    dsp.maxSegments = (int) ModelTree::stageKind (ModelTree::NSegs).maximum;
-    dsp.maxSegmentSeconds = (float) (ModelTree::stageKind (ModelTree::SegSize).maximum * 1.0e-6);
-    dsp.minSegmentSeconds = (float) (ModelTree::stageKind (ModelTree::SegSize).minimum * 1.0e-6);
+    dsp.setLimits ((int) ModelTree::stageKind (ModelTree::NSegs).maximum,
+                   (float) (ModelTree::stageKind (ModelTree::SegSize).minimum * 1.0e-6),
+                   (float) (ModelTree::stageKind (ModelTree::SegSize).maximum * 1.0e-6));
 
     jassert ((size_t) ModelTree::canonicalIds().size() == routes.size());
     auto route = routes.begin();

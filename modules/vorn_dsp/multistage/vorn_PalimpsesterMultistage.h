@@ -86,19 +86,26 @@ public:
         restartPartial = jlimit (0, jmax (0, maxBlockSize - 1), partial);
     }
 
+    /** The ranges the settings keep to, which size the buffers at the next
+        prepare: the most segments in a group and the shortest and longest
+        segment. */
+    void setLimits (int mostSegments, FloatType shortestSeconds, FloatType longestSeconds) noexcept
+    {
+        maxSegments = mostSegments;
+        minSegmentSeconds = shortestSeconds;
+        maxSegmentSeconds = longestSeconds;
+    }
+
+    /** D, the delay of one stage, and the segment buffer's room, as the
+        last prepare sized them. */
+    int getStageLatency() const noexcept { return latencyLength; }
+    int getSegmentCapacity() const noexcept { return segmentCapacity; }
+
+    /** Samples of channel c waiting in the dry line. */
+    int dryLineQueued (int c) const noexcept { return dryQueue.available[(size_t) c]; }
+
     ChoiceArg_v2 mode;
-    int maxSegments = 91;
-    FloatType maxSegmentSeconds = (FloatType) 0.000048;
-    FloatType minSegmentSeconds = (FloatType) 0.000001;
-    int numChannels = 0;
-    int maxBlockSize = 0;
-    int segmentCapacity = 0;
-    int latencyLength = 0; // D, the delay of one stage
-    int totalLatency = 0;  // 3 D
-    CircularBuffer<FloatType> segmentBuffer;
-    CircularBufferQueue<FloatType> dryQueue;
     std::vector<std::unique_ptr<PalimpsesterStage<FloatType>>> stages;
-    bool stageSilent[(size_t) NumStages] {};
 
     static constexpr int crossfadeLength = 64;
     static constexpr const char* seriesName = "Series";
@@ -272,6 +279,18 @@ protected:
     }
 
 private:
+    int maxSegments = 91;
+    FloatType maxSegmentSeconds = (FloatType) 0.000048;
+    FloatType minSegmentSeconds = (FloatType) 0.000001;
+    int numChannels = 0;
+    int maxBlockSize = 0;
+    int segmentCapacity = 0;
+    int latencyLength = 0; // D, the delay of one stage
+    int totalLatency = 0;  // 3 D
+    CircularBuffer<FloatType> segmentBuffer;
+    CircularBufferQueue<FloatType> dryQueue;
+    bool stageSilent[(size_t) NumStages] {};
+
     void processSeries (const InputBlock& input, OutputBlock& output, int n, int channels, int sounding) noexcept
     {
         for (int c = 0; c < channels; ++c)

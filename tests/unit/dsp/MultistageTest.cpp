@@ -51,13 +51,13 @@ TEST (Multistage, SizesFollowTheSampleRateAndBlockSize)
 {
     Multistage at48 { { "Series", "Parallel" } };
     at48.prepare ({ 48000.0, 512, 2 });
-    EXPECT_EQ (at48.latencyLength, 727);
-    EXPECT_EQ (at48.segmentCapacity, 15148);
+    EXPECT_EQ (at48.getStageLatency(), 727);
+    EXPECT_EQ (at48.getSegmentCapacity(), 15148);
     EXPECT_EQ (at48.getLatencySamples(), 3 * 727);
 
     Multistage at44 { { "Series", "Parallel" } };
     at44.prepare ({ 44100.0, 512, 2 });
-    EXPECT_EQ (at44.latencyLength, 710);
+    EXPECT_EQ (at44.getStageLatency(), 710);
 }
 
 struct PathCase
@@ -222,8 +222,8 @@ TEST (Multistage, DryLineStaysInStepWhileStagesSound)
     for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
         rig.processBlock (buffer, start, blockSize);
 
-    EXPECT_EQ (rig.dsp.dryQueue.available[0], rig.dsp.getLatencySamples());
-    EXPECT_EQ (rig.dsp.dryQueue.available[1], rig.dsp.getLatencySamples());
+    EXPECT_EQ (rig.dsp.dryLineQueued (0), rig.dsp.getLatencySamples());
+    EXPECT_EQ (rig.dsp.dryLineQueued (1), rig.dsp.getLatencySamples());
 }
 
 struct ChainCase
@@ -261,7 +261,7 @@ TEST_P (AgainstLiteralStages, BitIdenticalOutput)
 
     reference::Stage literal[3];
     for (auto& stage : literal)
-        stage.prepare ({ p.rate, (juce::uint32) maxBlock, (juce::uint32) p.channels }, dsp.segmentCapacity);
+        stage.prepare ({ p.rate, (juce::uint32) maxBlock, (juce::uint32) p.channels }, dsp.getSegmentCapacity());
 
     for (size_t s = 0; s < 3; ++s)
     {
@@ -281,7 +281,7 @@ TEST_P (AgainstLiteralStages, BitIdenticalOutput)
     setTone (p.tone);
     dsp.reset();
     for (auto& stage : literal)
-        stage.reset (dsp.latencyLength);
+        stage.reset (dsp.getStageLatency());
 
     const int length = 40 * maxBlock + 4 * dsp.getLatencySamples();
     auto effect = noise (p.channels, length, 5);
@@ -289,7 +289,7 @@ TEST_P (AgainstLiteralStages, BitIdenticalOutput)
     auto late = effect; // the input 2 D late, as the parallel stages hear it
     late.clear();
     for (int c = 0; c < p.channels; ++c)
-        late.copyFrom (c, 2 * dsp.latencyLength, effect, c, 0, length - 2 * dsp.latencyLength);
+        late.copyFrom (c, 2 * dsp.getStageLatency(), effect, c, 0, length - 2 * dsp.getStageLatency());
 
     const int sizes[] = { 64, 64, 17, 64, 1, 63, 64, 40 };
 
