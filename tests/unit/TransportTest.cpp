@@ -197,7 +197,7 @@ TEST_P (Bounces, AHostThatTellsThePositionOnlyNowAndThenGivesTheSame)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, Bounces, testing::Bool(),
-                          [] (const testing::TestParamInfo<bool>& info) { return info.param ? "BusyParallel" : "Defaults"; });
+                          [] (const testing::TestParamInfo<bool>& testCase) { return testCase.param ? "BusyParallel" : "Defaults"; });
 // clang-format on
 
 /** Without a play head, or with the transport stopped, nothing restarts:
@@ -330,6 +330,6 @@ INSTANTIATE_TEST_SUITE_P (Table, HostSwitches, testing::Values (
     SwitchCase { "StagesReturnFromSilence", [] (PluginProcessor& p) { seriesBusy (p); silence (p); }, seriesBusy },
     SwitchCase { "RestartSeries", seriesBusy, [] (PluginProcessor&) {}, false, false, true },
     SwitchCase { "RestartParallel", parallelBusy, [] (PluginProcessor&) {}, false, false, true }),
-    [] (const testing::TestParamInfo<SwitchCase>& info) { return std::string (info.param.name); });
+    [] (const testing::TestParamInfo<SwitchCase>& testCase) { return std::string (testCase.param.name); });
 // clang-format on
 } // namespace

@@ -97,12 +97,12 @@ void LevelMeter::add (const juce::AudioBuffer<float>& audio, int start, int coun
 {
     for (int c = 0; c < audio.getNumChannels(); ++c)
     {
-        const auto* samples = audio.getReadPointer (c, start);
+        const auto* channel = audio.getReadPointer (c, start);
         for (int i = 0; i < count; ++i)
         {
-            finite = finite && std::isfinite (samples[i]);
-            peak = juce::jmax (peak, std::abs (samples[i]));
-            sumOfSquares += (double) samples[i] * samples[i];
+            finite = finite && std::isfinite (channel[i]);
+            peak = juce::jmax (peak, std::abs (channel[i]));
+            sumOfSquares += (double) channel[i] * channel[i];
         }
     }
 
