@@ -6,7 +6,12 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --format
 
-mapfile -t files < <(git ls-files '*.h' '*.cpp')
+# Tracked files that are still there (one deleted but not yet committed is
+# left out).
+files=()
+while IFS= read -r f; do
+  [ -f "$f" ] && files+=("$f")
+done < <(git ls-files '*.h' '*.cpp')
 
 if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${files[@]}"
@@ -17,7 +22,11 @@ report=$(mktemp)
 trap 'rm -f "$report"' EXIT
 
 if ! clang-format --dry-run --Werror "${files[@]}" 2>"$report"; then
-  grep -o '^[^:]*:[0-9]*:[0-9]*' "$report" | cut -d: -f1 | sort -u | sed 's/^/not laid out as .clang-format says: /'
+  if grep -q '^[^:]*:[0-9]*:[0-9]*: ' "$report"; then
+    grep -o '^[^:]*:[0-9]*:[0-9]*: ' "$report" | cut -d: -f1 | sort -u | sed 's/^/not laid out as .clang-format says: /'
+  else
+    cat "$report" >&2
+  fi
   echo "Run scripts/check-format.sh --fix to lay them out." >&2
   exit 1
 fi

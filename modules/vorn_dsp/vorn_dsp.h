@@ -26,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "simd/vorn_InstructionSets.h"
@@ -53,7 +54,6 @@ namespace juce::vorn_dsp::avx2
 #include "arguments/vorn_Arguments.h"
 #include "memory/vorn_CircularBuffer.h"
 #include "memory/vorn_LagrangeInterpolator.h"
-#include "stage/vorn_CubicSse.h"
 #include "filters/vorn_IIRFilter.h"
 #include "stage/vorn_SegmentKernelsSse.h"
 #include "stage/vorn_SegmentKernelsAvx.h"

@@ -107,7 +107,9 @@ TEST_F (PresetRecord, ARecordAndALookUpFindTheSameFactoryPreset)
         EXPECT_EQ (processor.presetManager.getLoadedTitle().isNotEmpty(), expected >= 0) << name;
 
         if (expected >= 0)
+        {
             EXPECT_EQ (processor.presetManager.getSelectedId(), expected) << name;
+        }
     }
 
     PluginProcessor processor;
