@@ -1,6 +1,7 @@
 // The hint line in a real window (under Xvfb in the test run): it follows
-// the mouse, falls back to its own text, stays quiet while off, and lets
-// its owner go at once even while its thread waits for the message thread.
+// the mouse (even one that moved without an event), falls back to its own
+// text, stays quiet while off, and lets its owner go at once even while its
+// thread waits for the message thread.
 #include "../support/MessagePump.h"
 #include <QuietX11.h>
 #include <editor/Style.h>
@@ -77,6 +78,27 @@ TEST (HintDisplay, FollowsTheMouseAndStaysQuietWhileOff)
 
     window.tips->suite.button.setToggleState (true, juce::sendNotificationSync);
     EXPECT_EQ (window.hintAfterMovingTo (window.slider.label, "Hint of the slider"), "Hint of the slider");
+}
+
+TEST (HintDisplay, APointerMovedWithoutAnEventShowsTheHintUnderIt)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display (the test run provides one with Xvfb)";
+
+    // The last mouse event was over the window's empty middle; then the
+    // pointer went to the slider's label with no event yet (a busy display,
+    // or a host that swallows them). The window still contains the pointer,
+    // but the label is what lies under it.
+    HintedWindow window;
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, window.getLocalBounds().getCentre().toFloat(), {},
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::Time::currentTimeMillis());
+    ASSERT_EQ (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(), &window);
+
+    juce::Desktop::setMousePosition (window.slider.label.getScreenBounds().getCentre());
+    EXPECT_EQ (window.tips->hintUnderMouse(), "Hint of the slider");
 }
 
 TEST (HintDisplay, ItsOwnerGoesAtOnceWhileItsThreadWaitsForTheMessageThread)

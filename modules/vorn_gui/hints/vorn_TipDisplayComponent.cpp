@@ -34,9 +34,12 @@ String TipDisplayComponent::hintUnderMouse() const
 
     // The component of the last mouse event may be stale (no event since the
     // pointer moved, or a host that swallows them): the pointer's position
-    // decides then.
+    // decides then. Stale can also mean an ancestor, such as the window the
+    // pointer crossed last, so the deepest component at the position wins.
     if (component == nullptr || ! component->getScreenBounds().contains (position))
         component = desktop.findComponentAt (position);
+    else if (auto* deeper = component->getComponentAt (component->getLocalPoint (nullptr, position)))
+        component = deeper;
 
     if (component == nullptr || component == getParentComponent() || mouse.isDragging()
         || mouse.getCurrentModifiers().isAnyMouseButtonDown() || component->isCurrentlyBlockedByAnotherModalComponent())
