@@ -23,7 +23,9 @@
 // microseconds against the steady clock over the whole run.
 // Settings: the defaults, the worst case in series and in parallel (three
 // stages at 120 %, 91 segments of 1 µs), and one factory preset of each
-// category. PALIMPSESTER_BENCH_LANES=4 keeps the kernels to four lanes, as
+// category. The "jumpEveryBlock" cases play the defaults and the worst case
+// to a host whose play head jumps somewhere else in every block, the most
+// restarts a host can ask for, at up to 768 kHz with 16-sample buffers. PALIMPSESTER_BENCH_LANES=4 keeps the kernels to four lanes, as
 // on a processor without AVX2; =1 runs the scalar code only.
 #include <PluginProcessor.h>
 #include <ProductIdentity.h>
@@ -103,7 +105,21 @@ inline std::uint64_t ticks() noexcept
 #endif
 }
 
-void processAudio (benchmark::State& state, const Setting& setting)
+/** A rolling transport whose position lands somewhere else in every block. */
+struct JumpingPlayHead final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setTimeInSamples (time);
+        return info;
+    }
+
+    juce::int64 time = 0;
+};
+
+void processAudio (benchmark::State& state, const Setting& setting, bool jumpEveryBlock = false)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto* lanes = std::getenv ("PALIMPSESTER_BENCH_LANES");
@@ -112,6 +128,9 @@ void processAudio (benchmark::State& state, const Setting& setting)
     const auto blockSize = (int) state.range (1);
     PluginProcessor processor;
     apply (processor, setting);
+    JumpingPlayHead head;
+    if (jumpEveryBlock)
+        processor.setPlayHead (&head);
     processor.prepareToPlay (sampleRate, blockSize);
 
     // One second of noise, played in a loop: copying a block in is what a
@@ -139,6 +158,7 @@ void processAudio (benchmark::State& state, const Setting& setting)
             buffer.copyFrom (c, 0, noise, c, position, blockSize);
 
         position += blockSize;
+        head.time += 1000003;
         const auto start = ticks();
         processor.processBlock (buffer, midi);
         durations.push_back (ticks() - start);
@@ -167,6 +187,8 @@ void processAudio (benchmark::State& state, const Setting& setting)
         state.counters["p999_block_us"] = (double) *p999 * microsecondsPerTick;
         state.counters["worst_block_us"] = (double) *std::max_element (p999, durations.end()) * microsecondsPerTick;
     }
+
+    processor.setPlayHead (nullptr);
 }
 
 [[maybe_unused]] const bool registered = [] {
@@ -179,6 +201,14 @@ void processAudio (benchmark::State& state, const Setting& setting)
         for (const auto rate : { 44100, 48000 })
             for (const auto buffer : { 32, 64, 512, 2048 })
                 benchmark->Args ({ rate, buffer });
+    }
+
+    for (const auto* setting : { &settings[0], &settings[1] })
+    {
+        auto* benchmark = benchmark::RegisterBenchmark ((std::string ("jumpEveryBlock_") + setting->name).c_str(),
+                                                        [setting] (benchmark::State& state) { processAudio (state, *setting, true); });
+        benchmark->ArgNames ({ "rate", "buffer" })->Unit (benchmark::kMicrosecond);
+        benchmark->Args ({ 48000, 16 })->Args ({ 48000, 512 })->Args ({ 768000, 16 })->Args ({ 768000, 512 });
     }
     return true;
 }();

@@ -111,6 +111,11 @@ void PluginProcessor::prepareToPlay (double sampleRate, int)
         const juce::SpinLock::ScopedLockType hold (fifoLock);
         dsp.prepare (setup);
         fifo.prepare (channels, internalBlockSize);
+
+        // A prepare while the transport rolls starts the effect afresh where
+        // the next block lies, as a fresh start there would. Restarts keep at
+        // least the latency apart, in which the output is the dry line anyway.
+        timeline.configure (fifo.getLatencySamples() + dsp.getLatencySamples());
     }
 
     setLatencySamples (fifo.getLatencySamples() + dsp.getLatencySamples());
@@ -147,7 +152,7 @@ void PluginProcessor::runThroughFifo (juce::AudioBuffer<float>& buffer, bool byp
         return;
 
     const juce::SpinLock::ScopedLockType hold (fifoLock);
-    followTransport (buffer.getNumSamples(), bypassed);
+    followTransport (buffer, channels, bypassed);
 
     fifo.process (
         buffer.getArrayOfWritePointers(), channels, buffer.getNumSamples(),
@@ -173,41 +178,46 @@ void PluginProcessor::processInternalBlock (juce::dsp::AudioBlock<float>& block,
         copyFiniteSamples (block.getChannelPointer (c), block.getChannelPointer (c), (int) block.getNumSamples());
 }
 
-void PluginProcessor::followTransport (int numSamples, bool bypassed) noexcept
+void PluginProcessor::followTransport (const juce::AudioBuffer<float>& buffer, int channels, bool bypassed) noexcept
 {
     auto* head = getPlayHead();
 
     if (head == nullptr)
     {
-        transportRolling = false;
+        timeline.forget();
         return;
     }
 
     // Some hosts (LV2's) report the position only when it changes: a block
-    // without one goes on from where the last one was expected.
+    // without one is told to the follower as such.
     const auto position = head->getPosition();
-    if (! position.hasValue())
-    {
-        if (transportRolling)
-            expectedTransportTime += numSamples;
+    juce::vorn_dsp::TimelineFollower::Report report;
 
-        return;
+    if (position.hasValue())
+    {
+        const auto time = position->getTimeInSamples();
+        report.playing = position->getIsPlaying();
+        report.hasTime = time.hasValue();
+        report.time = time.orFallback (0);
     }
 
-    const auto time = position->getTimeInSamples();
+    const auto numSamples = buffer.getNumSamples();
+    const auto isSilent = [&buffer, channels, numSamples] {
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto* samples = buffer.getReadPointer (c);
 
-    if (! position->getIsPlaying() || ! time.hasValue())
-    {
-        transportRolling = false;
-        return;
-    }
+            // Not-a-number and infinity go in as silence too.
+            for (int i = 0; i < numSamples; ++i)
+                if (samples[i] != 0.0f && std::isfinite (samples[i]))
+                    return false;
+        }
 
-    const bool startsOrJumps = ! transportRolling || *time != expectedTransportTime;
-    transportRolling = true;
-    expectedTransportTime = *time + numSamples;
+        return true;
+    };
 
-    if (startsOrJumps)
-        restartAtTimeline (*time, bypassed);
+    if (const auto restartAt = timeline.follow (position.hasValue() ? &report : nullptr, numSamples, isSilent))
+        restartAtTimeline (*restartAt, bypassed);
 }
 
 void PluginProcessor::restartAtTimeline (juce::int64 time, bool bypassed) noexcept
@@ -216,7 +226,7 @@ void PluginProcessor::restartAtTimeline (juce::int64 time, bool bypassed) noexce
     // if the effect had heard silence from far before its start: so what
     // comes out depends on where on the timeline the audio lies, not on
     // where the host started its transport or what it played before.
-    constexpr juce::int64 reach = juce::int64 (1) << 50;
+    constexpr auto reach = juce::vorn_dsp::TimelineFollower::reach;
     const auto sinceOrigin = juce::jlimit (-reach, reach, time) + reach;
     const auto partial = (int) (sinceOrigin % internalBlockSize);
 
@@ -230,7 +240,7 @@ void PluginProcessor::reset()
     const juce::SpinLock::ScopedLockType hold (fifoLock);
     dsp.reset();
     fifo.reset();
-    transportRolling = false;
+    timeline.forget();
     wasBypassed.store (false, std::memory_order_relaxed);
 }
 

@@ -130,10 +130,10 @@ private:
     void processInternalBlock (juce::dsp::AudioBlock<float>& block, bool bypassed) noexcept;
 
     /** From the host's play head, on the audio thread: where the transport
-        starts, or its position jumps (a locate, a loop), the next sample
-        starts the effect afresh, in step with the timeline. Without a play
-        head, or while stopped, nothing happens. */
-    void followTransport (int numSamples, bool bypassed) noexcept;
+        starts or really jumps (a locate, a loop), the effect starts afresh
+        in step with the timeline (`timeline` decides). Without a play head,
+        or while stopped, nothing happens. */
+    void followTransport (const juce::AudioBuffer<float>& buffer, int channels, bool bypassed) noexcept;
 
     /** Starts the effect afresh at sample `time` of the host's timeline. */
     void restartAtTimeline (juce::int64 time, bool bypassed) noexcept;
@@ -234,9 +234,8 @@ private:
         prepares on another thread while processing. */
     juce::SpinLock fifoLock;
 
-    // Audio thread, under `fifoLock`: where the transport is expected next.
-    bool transportRolling = false;
-    juce::int64 expectedTransportTime = 0;
+    // Audio thread, under `fifoLock`: what the host's transport does.
+    juce::vorn_dsp::TimelineFollower timeline;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)

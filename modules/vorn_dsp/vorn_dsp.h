@@ -23,6 +23,8 @@
 
 #include <atomic>
 #include <iomanip>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -50,6 +52,7 @@ namespace juce::vorn_dsp::avx2
 
 #include "processor/vorn_Processor.h"
 #include "processor/vorn_FixedBlockFifo.h"
+#include "processor/vorn_TimelineFollower.h"
 #include "arguments/vorn_BusyFlag.h"
 #include "arguments/vorn_Arguments.h"
 #include "memory/vorn_CircularBuffer.h"

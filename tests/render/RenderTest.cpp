@@ -1,6 +1,7 @@
 // The offline renderer: alignment, faithfulness to the processor, presets and
 // overrides in-process; formats, folders and every refusal through the
 // command-line program itself.
+#include "../support/FakePlayHead.h"
 #include "../support/ProcessorProbes.h"
 #include "../support/TemporaryFolder.h"
 #include "../support/TestSignals.h"
@@ -92,36 +93,43 @@ TEST (Rendering, AnImpulseLinesUpWithItsSourceOrKeepsTheReportedDelay)
     EXPECT_EQ (firstAbove (late, 0, 0.5f), 3999);
 }
 
-TEST (Rendering, EqualsWhatTheProcessorGivesBlockByBlock)
+TEST (Rendering, EqualsWhatTheProcessorGivesBlockByBlockFromItsTimelinePosition)
 {
-    // Settings made directly on one processor, against the renderer's own
-    // instance restored from their state and driven in other blocks.
-    for (const auto* preset : { "", "Funboi", "Black saint" })
-    {
-        PluginProcessor direct;
-        juce::String error;
-        RenderOptions options;
-        options.presetName = preset;
-        ASSERT_TRUE (render_settings::apply (direct, options, error)) << error;
-        direct.setRateAndBufferSizeDetails (rate, 64);
-        direct.prepareToPlay (rate, 64);
-
-        const auto input = noise (2, 20000);
-        juce::AudioBuffer<float> expected (2, input.getNumSamples() + direct.getLatencySamples());
-        expected.clear();
-        expected.copyFrom (0, 0, input, 0, 0, input.getNumSamples());
-        expected.copyFrom (1, 0, input, 1, 0, input.getNumSamples());
-        juce::MidiBuffer midi;
-        for (int start = 0; start < expected.getNumSamples(); start += 64)
+    // Settings made directly on one processor, which a host plays from a
+    // timeline position, against the renderer's own instance restored from
+    // their state, told the same position and driven in other blocks.
+    for (const juce::int64 at : { (juce::int64) 0, (juce::int64) 123457 })
+        for (const auto* preset : { "", "Funboi", "Black saint" })
         {
-            juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), 2, start,
-                                            juce::jmin (64, expected.getNumSamples() - start));
-            direct.processBlock (block, midi);
-        }
+            PluginProcessor direct;
+            juce::String error;
+            RenderOptions options;
+            options.presetName = preset;
+            ASSERT_TRUE (render_settings::apply (direct, options, error)) << error;
+            FakePlayHead head;
+            head.playing = true;
+            direct.setPlayHead (&head);
+            direct.setRateAndBufferSizeDetails (rate, 64);
+            direct.prepareToPlay (rate, 64);
 
-        auto instance = rendering::makeInstance (stateOf (direct), 2, rate, 300);
-        EXPECT_TRUE (sameSamples (rendering::run (*instance, input, 300, true), expected)) << preset;
-    }
+            const auto input = noise (2, 20000);
+            juce::AudioBuffer<float> expected (2, input.getNumSamples() + direct.getLatencySamples());
+            expected.clear();
+            expected.copyFrom (0, 0, input, 0, 0, input.getNumSamples());
+            expected.copyFrom (1, 0, input, 1, 0, input.getNumSamples());
+            juce::MidiBuffer midi;
+            for (int start = 0; start < expected.getNumSamples(); start += 64)
+            {
+                head.time = at + start;
+                juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), 2, start,
+                                                juce::jmin (64, expected.getNumSamples() - start));
+                direct.processBlock (block, midi);
+            }
+            direct.setPlayHead (nullptr);
+
+            auto instance = rendering::makeInstance (stateOf (direct), 2, rate, 300);
+            EXPECT_TRUE (sameSamples (rendering::run (*instance, input, 300, true, at), expected)) << preset << " at " << at;
+        }
 }
 
 TEST (Rendering, APresetByNameIsThePresetTheLibraryLoads)
@@ -370,6 +378,8 @@ TEST (RenderProgram, BadInputIsRefusedClearlyAndLeavesNoOutput)
         { "output exists", { path ("good.wav"), "-o", existing.getFullPathName() }, 2, "exists (add --overwrite" },
         { "unknown suffix", { path ("good.wav"), "-o", path ("out.mp3") }, 2, "names no format" },
         { "bad block", { path ("good.wav"), "-o", out, "--block", "0" }, 2, "--block takes" },
+        { "negative timeline position", { path ("good.wav"), "-o", out, "--at", "-5" }, 2, "--at takes" },
+        { "timeline position past its end", { path ("good.wav"), "-o", out, "--at", "99999999999999999" }, 2, "--at takes" },
         { "two settings", { path ("good.wav"), "-o", out, "--preset", "Funboi", "--state", path ("broken.state") }, 2, "at most one" },
         { "unknown option", { path ("good.wav"), "-o", out, "--loud" }, 2, "unknown option --loud" },
     };
@@ -418,7 +428,7 @@ TEST (RenderProgram, ListsPresetsParametersAndExplainsEveryOption)
 
     const auto help = render ({ "--help" });
     EXPECT_EQ (help.exitCode, 0);
-    for (const auto* option : { "--output", "--overwrite", "--bits", "--preset", "--preset-file", "--state", "--set", "--block",
+    for (const auto* option : { "--output", "--overwrite", "--bits", "--preset", "--preset-file", "--state", "--set", "--block", "--at",
                                 "--keep-latency", "--jobs", "--quiet", "--list-presets", "--list-parameters" })
         EXPECT_TRUE (help.output.contains (option)) << option;
 }

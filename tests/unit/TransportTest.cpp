@@ -3,6 +3,7 @@
 // modes. Bounces of the same region must come out the same bit for bit,
 // and no switch may click.
 #include "../support/FakePlayHead.h"
+#include "../support/HostTransports.h"
 #include "../support/ProcessorProbes.h"
 #include "../support/TestSignals.h"
 #include <gtest/gtest.h>
@@ -333,3 +334,154 @@ INSTANTIATE_TEST_SUITE_P (Table, HostSwitches, testing::Values (
     [] (const testing::TestParamInfo<SwitchCase>& testCase) { return std::string (testCase.param.name); });
 // clang-format on
 } // namespace
+
+//==============================================================================
+// Hosts whose play heads are not sample-exact: the effect restarts only where
+// the timeline really jumps, and is heard everywhere else.
+
+using host_transports::Transport;
+
+struct TransportCase
+{
+    Transport transport;
+    bool busy;
+    int buffer;
+};
+
+class HostTransports : public testing::TestWithParam<TransportCase>
+{};
+
+TEST_P (HostTransports, RestartOnlyWhereTheTimelineJumps)
+{
+    const auto& p = GetParam();
+    const auto input = noise (2, 6 * 48000, 21);
+    const auto render = [&] (const Transport* transport) {
+        PluginProcessor processor;
+        apply (processor, p.busy);
+        processor.prepareToPlay (48000.0, p.buffer);
+        if (transport == nullptr)
+        {
+            auto output = input;
+            juce::MidiBuffer midi;
+            for (int start = 0; start < output.getNumSamples(); start += p.buffer)
+            {
+                juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start,
+                                                juce::jmin (p.buffer, output.getNumSamples() - start));
+                processor.processBlock (block, midi);
+            }
+            return output;
+        }
+        return host_transports::play (processor, *transport, input, p.buffer);
+    };
+
+    const auto output = render (&p.transport);
+    const auto exact = render (&host_transports::table().front());
+    const auto latency = Host (p.busy).processor.getLatencySamples();
+    const auto share = host_transports::wetShare (output, render (nullptr), input, latency);
+    EXPECT_GE (share, p.transport.wetShare) << "wet in " << share * 100 << " % of the windows";
+
+    const auto length = input.getNumSamples();
+    if (! p.transport.jumps)
+    {
+        EXPECT_TRUE (host_transports::sameIn (output, exact, 0, length)) << "restarted where the timeline did not jump";
+        return;
+    }
+
+    const int jumpAt = std::string (p.transport.name) == "Loop" ? host_transports::loopLength : host_transports::locateAt;
+    EXPECT_TRUE (host_transports::sameIn (output, exact, 0, jumpAt)) << "restarted before the jump";
+    EXPECT_FALSE (host_transports::sameIn (output, exact, jumpAt, length)) << "no restart at the jump";
+}
+
+std::vector<TransportCase> transportCases()
+{
+    std::vector<TransportCase> cases;
+    for (const auto& transport : host_transports::table())
+        for (const bool busy : { false, true })
+            for (const int buffer : { 64, 512 })
+                cases.push_back ({ transport, busy, buffer });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, HostTransports, testing::ValuesIn (transportCases()), [] (const testing::TestParamInfo<TransportCase>& c) {
+    return std::string (c.param.transport.name) + (c.param.busy ? "Busy" : "Defaults") + std::to_string (c.param.buffer);
+});
+
+/** A host's lead-in: rolling from a stop at the timeline's start, it plays
+    the silence before 0 for a while, reporting position 0 all along, then
+    the region from 0 (reported 0 once more, then moving on). Whatever the
+    lead-in's length and the buffer, the region comes out as from a host
+    that starts right at 0, from the region's first sample. */
+TEST_P (Bounces, ALeadInThatStandsAtTheStartGivesTheSameAsStartingThere)
+{
+    const bool busy = GetParam();
+    const auto region = noise (2, 20000, 17);
+
+    for (const juce::int64 at : { (juce::int64) 0, (juce::int64) 100003 })
+    {
+        const auto reference = Host (busy).play (region, at, every (512));
+
+        for (const int buffer : { 64, 512, 2048 })
+            for (const int leadInBlocks : { 1, 3, 8 })
+            {
+                Host host (busy);
+                host.play (noise (2, 3000, 3), -1, every (256)); // monitoring before the start
+                juce::AudioBuffer<float> leadIn (2, leadInBlocks * buffer);
+                leadIn.clear();
+                juce::MidiBuffer midi;
+                host.head.playing = true;
+                host.head.time = at;
+                for (int b = 0; b < leadInBlocks; ++b)
+                {
+                    juce::AudioBuffer<float> block (leadIn.getArrayOfWritePointers(), 2, b * buffer, buffer);
+                    host.processor.processBlock (block, midi);
+                }
+
+                EXPECT_TRUE (sameFrom (host.play (region, at, every (buffer)), reference, host.processor.getLatencySamples()))
+                    << "at " << at << ", buffer " << buffer << ", lead-in of " << leadInBlocks << " blocks";
+            }
+    }
+}
+
+/** A prepare while the transport rolls (a host changing its buffer size in
+    the middle of playback) leaves the output as a fresh start at the
+    position where playing goes on. */
+TEST_P (Bounces, APrepareWhileRollingGivesAFreshStartThere)
+{
+    const bool busy = GetParam();
+    const auto audio = noise (2, 20000, 19);
+    const juce::int64 goesOnAt = 250000;
+
+    Host fresh (busy);
+    const auto reference = fresh.play (audio, goesOnAt, every (512));
+
+    Host host (busy);
+    host.play (noise (2, 30000, 23), 200000, every (512));
+    host.processor.prepareToPlay (48000.0, 1024);
+    EXPECT_TRUE (sameFrom (host.play (audio, goesOnAt, every (512)), reference, 0));
+}
+
+/** Positions at the ends of a 64-bit timeline, and jumps between them,
+    are handled without overflow (the sanitizer build checks the
+    arithmetic) and give finite sound. */
+TEST (Transport, PositionsAtTheEndsOfTheTimelineAreSafe)
+{
+    const auto audio = noise (2, 8000, 29);
+    constexpr auto most = std::numeric_limits<juce::int64>::max();
+    constexpr auto least = std::numeric_limits<juce::int64>::min();
+    const juce::int64 positions[] = { most, most - 100, least, least + 1, 0, most, -1, least };
+
+    Host host (true);
+    host.head.playing = true;
+    juce::MidiBuffer midi;
+
+    for (const auto at : positions)
+        for (int repeat = 0; repeat < 2; ++repeat)
+        {
+            host.head.time = at;
+            auto block = audio;
+            host.processor.processBlock (block, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (block.getSample (c, i))) << at;
+        }
+}

@@ -22,7 +22,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
         const auto& argument = arguments[i];
         const auto takesValue = argument == "-o" || argument == "--output" || argument == "--preset" || argument == "--preset-file"
                                 || argument == "--state" || argument == "--set" || argument == "--block" || argument == "--jobs"
-                                || argument == "--bits";
+                                || argument == "--bits" || argument == "--at";
 
         if (takesValue && i + 1 >= arguments.size())
         {
@@ -70,6 +70,19 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
                 error = "--block takes a whole number from 1 to 65536, not \"" + value + "\"";
                 return std::nullopt;
             }
+        }
+        else if (argument == "--at")
+        {
+            // Up to 2^50 samples, the timeline the plug-in keeps to: over 40
+            // years at 768 kHz.
+            if (value.isEmpty() || ! value.containsOnly ("0123456789") || value.length() > 15
+                || value.getLargeIntValue() > (juce::int64 (1) << 50))
+            {
+                error = "--at takes a whole number of samples from 0 to 1125899906842624, not \"" + value + "\"";
+                return std::nullopt;
+            }
+
+            options.timelineStart = value.getLargeIntValue();
         }
         else if (argument == "--jobs")
         {
@@ -152,7 +165,11 @@ Settings (a preset, then the --set overrides on top):
                       Values out of range are refused (see --list-parameters).
 
 Processing:
-  --block N           the host block size to emulate (1 to 65536, default 512).
+  --block N           the host block size to emulate (1 to 65536, default 512); the
+                      output is the same for every block size.
+  --at SAMPLES        play each file as a DAW plays a region that starts at this
+                      sample of its timeline, with the transport starting there
+                      (default 0): the output equals such a DAW export.
   --keep-latency      keep the plug-in's delay at the start; by default it is trimmed
                       and the tail flushed with silence, so that the output lines up
                       with the input sample for sample and has the same length.

@@ -18,8 +18,9 @@ struct RenderOptions
     juce::StringArray overrides; // "ID or name=value", in order
 
     int blockSize = 512;
-    int jobs = 0;      // 0: one per core
-    juce::String bits; // "16", "24", "32f", or empty: as the input
+    juce::int64 timelineStart = 0; // where on a DAW's timeline the inputs start
+    int jobs = 0;                  // 0: one per core
+    juce::String bits;             // "16", "24", "32f", or empty: as the input
     bool keepLatency = false;
     bool quiet = false;
 

@@ -66,7 +66,7 @@ bool renderOne (const RenderJob& job, const juce::MemoryBlock& state, const Rend
     juce::int64 frames = 0;
 
     const auto streamed = rendering::stream (
-        *instance, reader.channels(), options.blockSize, options.keepLatency,
+        *instance, reader.channels(), options.blockSize, options.keepLatency, options.timelineStart,
         [&] (juce::AudioBuffer<float>& block, int wanted) {
         const auto got = reader.read (block, wanted);
         in.add (block, 0, got);

@@ -2,6 +2,32 @@
 
 namespace rendering
 {
+namespace
+{
+/** A transport rolling forward from a timeline position, as a DAW's while
+    it plays a region there. */
+struct RollingPlayHead final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setTimeInSamples (time);
+        return info;
+    }
+
+    juce::int64 time = 0;
+};
+
+/** Gives an instance a play head for as long as it lives. */
+struct PlayHeadAttachment
+{
+    PlayHeadAttachment (juce::AudioProcessor& p, juce::AudioPlayHead& head) : processor (p) { processor.setPlayHead (&head); }
+    ~PlayHeadAttachment() { processor.setPlayHead (nullptr); }
+    juce::AudioProcessor& processor;
+};
+} // namespace
+
 std::unique_ptr<PluginProcessor> makeInstance (const juce::MemoryBlock& state, int channels, double sampleRate, int blockSize)
 {
     auto instance = std::make_unique<PluginProcessor>();
@@ -22,13 +48,15 @@ std::unique_ptr<PluginProcessor> makeInstance (const juce::MemoryBlock& state, i
     return instance;
 }
 
-bool stream (PluginProcessor& instance, int channels, int blockSize, bool keepLatency, const Pull& pull, const Push& push,
-             std::atomic<juce::int64>* progress)
+bool stream (PluginProcessor& instance, int channels, int blockSize, bool keepLatency, juce::int64 timelineStart, const Pull& pull,
+             const Push& push, std::atomic<juce::int64>* progress)
 {
     const auto latency = (juce::int64) instance.getLatencySamples();
     const auto skip = keepLatency ? 0 : latency;
     juce::AudioBuffer<float> block (channels, blockSize);
     juce::MidiBuffer midi;
+    RollingPlayHead head;
+    const PlayHeadAttachment attachment (instance, head);
 
     // Every block but the last has `blockSize` frames, as a host plays it:
     // the length, and so the last block, is known once the input ends.
@@ -49,6 +77,7 @@ bool stream (PluginProcessor& instance, int channels, int blockSize, bool keepLa
             break;
 
         block.setSize (channels, count, true, false, true);
+        head.time = timelineStart + start;
         instance.processBlock (block, midi);
 
         // Only what lies past the trimmed delay is kept.
@@ -66,7 +95,7 @@ bool stream (PluginProcessor& instance, int channels, int blockSize, bool keepLa
 }
 
 juce::AudioBuffer<float> run (PluginProcessor& instance, const juce::AudioBuffer<float>& input, int blockSize, bool keepLatency,
-                              std::atomic<juce::int64>* progress)
+                              juce::int64 timelineStart, std::atomic<juce::int64>* progress)
 {
     const auto channels = input.getNumChannels();
     const auto latency = instance.getLatencySamples();
@@ -74,7 +103,7 @@ juce::AudioBuffer<float> run (PluginProcessor& instance, const juce::AudioBuffer
     int read = 0, written = 0;
 
     stream (
-        instance, channels, blockSize, keepLatency,
+        instance, channels, blockSize, keepLatency, timelineStart,
         [&] (juce::AudioBuffer<float>& block, int frames) {
         const auto n = juce::jmin (frames, input.getNumSamples() - read);
         for (int c = 0; c < channels; ++c)

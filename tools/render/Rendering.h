@@ -26,17 +26,21 @@ using Push = std::function<bool (const juce::AudioBuffer<float>& block, int star
 /** Runs what `pull` gives through the prepared instance in blocks of
     `blockSize`, then as much silence as the latency, so that the last input
     sample comes out, and hands the output to `push` block by block.
+    The instance hears the input as a DAW plays a region: its play head
+    reports a transport that starts rolling at `timelineStart` with the
+    input's first sample and moves on with every block, so the effect's
+    segment grids stand where they stand for a region at that position.
     Trimmed, the output is as long as the input and starts `latency`
     samples into what the plug-in gave; kept, it is that much longer and
     starts with the delay. Memory stays that of one block, however long the
     input. Adds the input frames consumed to `progress`. False when `push`
     refused. */
-bool stream (PluginProcessor& instance, int channels, int blockSize, bool keepLatency, const Pull& pull, const Push& push,
-             std::atomic<juce::int64>* progress = nullptr);
+bool stream (PluginProcessor& instance, int channels, int blockSize, bool keepLatency, juce::int64 timelineStart, const Pull& pull,
+             const Push& push, std::atomic<juce::int64>* progress = nullptr);
 
 /** `stream` from one buffer into another. */
 juce::AudioBuffer<float> run (PluginProcessor& instance, const juce::AudioBuffer<float>& input, int blockSize, bool keepLatency,
-                              std::atomic<juce::int64>* progress = nullptr);
+                              juce::int64 timelineStart = 0, std::atomic<juce::int64>* progress = nullptr);
 
 struct Levels
 {
