@@ -73,6 +73,7 @@ target_sources(Palimpsester PRIVATE
   source/editor/Style.cpp
   source/editor/UserGuide.cpp
   source/editor/WebPages.cpp
+  source/BoundedXml.cpp
   source/FactoryPresets.cpp
   source/FactoryPresetTable.cpp
   source/HostPrograms.cpp
@@ -100,8 +101,13 @@ target_compile_definitions(Palimpsester
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0)
 
+# Documents from outside (states, presets, pack entries) are read by expat,
+# a streaming parser built for untrusted input.
+find_package(EXPAT REQUIRED)
+
 target_link_libraries(Palimpsester
   PRIVATE
+    EXPAT::EXPAT
     vorn_dsp
     vorn_gui
     juce::juce_audio_utils

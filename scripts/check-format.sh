@@ -6,12 +6,26 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --format
 
+# The files to check are the ones git tracks: outside a checkout there is
+# no list, and checking nothing must not pass.
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "error: $(pwd) is not a git checkout; the layout check reads its list of files from git" >&2
+  exit 2
+fi
+
 # Tracked files that are still there (one deleted but not yet committed is
 # left out).
 files=()
+listed=$(git ls-files '*.h' '*.cpp')
 while IFS= read -r f; do
-  [ -f "$f" ] && files+=("$f")
-done < <(git ls-files '*.h' '*.cpp')
+  [ -n "$f" ] && [ -f "$f" ] && files+=("$f")
+done <<<"$listed"
+
+# clang-format without files would read standard input.
+if [ ${#files[@]} -eq 0 ]; then
+  echo "error: git lists no C++ files to check" >&2
+  exit 2
+fi
 
 if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${files[@]}"

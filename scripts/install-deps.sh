@@ -11,6 +11,7 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
   libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev libcurl4-gnutls-dev
   libflac-dev libvorbis-dev libogg-dev
+  libexpat1-dev                      # the parser of states, presets and pack entries from outside
   libsndfile1-dev sox time           # the offline renderer's audio files; the README's spectrograms; its memory bench
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth

@@ -45,9 +45,13 @@ echo "== Fuzzing, ${fuzz_seconds} s per target"
 for target in StateDocument PresetFile FactoryTable; do
   seeds=tests/fuzz/corpus/$target
   found=$(mktemp -d)
+  # State documents come from outside at up to a megabyte (the crafted seeds
+  # that once crashed or froze the reader are that large).
+  max_len=8192
+  [ "$target" = StateDocument ] && max_len=1048576
   # New inputs go to a temporary folder; the committed seeds stay as they are.
   build-asan/tests/palimpsester_fuzz_$target "$found" "$seeds" \
-    -max_total_time="$fuzz_seconds" -max_len=8192 -rss_limit_mb=2048 \
+    -max_total_time="$fuzz_seconds" -max_len="$max_len" -rss_limit_mb=2048 \
     -artifact_prefix="build-asan/fuzz-$target-" -print_final_stats=1 2>&1 | tail -n 12
   rm -rf "$found"
 done

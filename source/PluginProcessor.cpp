@@ -85,6 +85,8 @@ void PluginProcessor::detachEditor (juce::vorn_gui::LabelUpdater* editor)
 
 PluginProcessor::~PluginProcessor()
 {
+    // Neither timer may fire while the members they reach are destroyed.
+    programTimer.stopTimer();
     feedbackTimer.stopTimer();
 
     for (const auto& r : routes)

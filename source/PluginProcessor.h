@@ -98,6 +98,7 @@ public:
     void getStateData (juce::MemoryBlock& destination, bool includePresetInfo) override;
     bool setFromStateData (const void* data, int sizeInBytes) override;
     void initDefault() override;
+    void loadedPresetChanged() override;
     bool rewriteAsPresetState (const void* stateData, int sizeInBytes, juce::MemoryBlock& presetState) override;
 
     int create_BIT_SHIFT() const override { return presetBitShift; }

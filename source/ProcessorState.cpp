@@ -22,6 +22,10 @@ bool PluginProcessor::setFromStateData (const void* data, int sizeInBytes)
     if (! restored.isValid())
         return false;
 
+    // A program a host chose off the message thread and that has not been
+    // loaded yet is older than this state: it is dropped.
+    pendingProgram.store (-1);
+
     const juce::ScopedLock hold (stateLock);
 
     // Inside an undo or redo step the history must not be cleared: that
@@ -90,9 +94,22 @@ void PluginProcessor::clearUndoHistoryOnMessageThread()
 void PluginProcessor::showLoadedPreset()
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
         requestFeedback (presetSelectionBit);
-    else if (display != nullptr)
+        return;
+    }
+
+    if (display != nullptr)
         display->showLoadedPreset();
+
+    loadedPresetChanged();
+}
+
+void PluginProcessor::loadedPresetChanged()
+{
+    // The host's own display of the current program follows every load,
+    // the editor's included.
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 void PluginProcessor::showPresetModified()

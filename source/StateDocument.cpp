@@ -1,4 +1,5 @@
 #include "StateDocument.h"
+#include "BoundedXml.h"
 #include "ProductIdentity.h"
 
 #include <vorn_gui/vorn_gui.h>
@@ -16,46 +17,43 @@ const juce::Identifier loadedPresetAttribute ("LoadedPreset"), loadedPresetModif
 
 /** The most that a document of this plug-in holds, with a wide margin: the
     root and its "PARAM" children are two levels, eleven parameters and the
-    root's own five attributes. A document from outside beyond any of these
-    is refused before it is parsed: the framework's parser recurses once per
-    level (a deep enough document overflows the stack) and building a value
-    tree takes time that grows faster than the document. */
-constexpr int maxNesting = 4;
-constexpr int maxElements = 256;
-constexpr int maxAttributesOfOneElement = 64;
+    root's own five attributes. The parser refuses a document from outside
+    beyond any of these as it reads. */
+const bounded_xml::Limits documentLimits { 4, 256, 64, 1 << 20 };
 
 /** What a restored document may carry besides the plug-in's own
     attributes and parameters, and write back into later documents: few
-    enough that a document written from it always stays within the bounds
-    above (its own five attributes and eleven parameters added). */
+    enough that a document written from it always stays within the limits
+    above (its own five attributes, eleven parameters and a parameter's
+    "id" and "value" added). */
 constexpr int maxForeignRootAttributes = 32;
+constexpr int maxForeignParameterAttributes = 32;
 constexpr int maxForeignChildren = 32; // elements, nested ones included
 
-bool hasTheShapeOfAState (const juce::String& text)
+/** Room kept below the size limit for what writing adds to a restored
+    document: the identification and the loaded-preset record, whose file
+    path may be long. */
+constexpr size_t roomForWhatWritingAdds = 64 * 1024;
+
+bool isOwnParameter (const ModelTree& tree, const juce::XmlElement& element)
 {
-    const auto shape = juce::vorn_gui::XmlShape::of (text);
-    return shape.deepestNesting <= maxNesting && shape.elements <= maxElements && shape.mostAttributes <= maxAttributesOfOneElement;
+    const auto id = element.getStringAttribute (idAttribute.toString());
+    return element.hasTagName (paramType.toString()) && (tree.getParameter (id) != nullptr || tree.parameter (id) != nullptr);
 }
 
-/** Keeps the first of attributes that stand twice in one element: the
-    framework's value trees would keep both, and which one counts would then
-    change from one reading to the next. */
-void dropRepeatedAttributes (juce::XmlElement& element)
+/** Removes the attributes of `element` past the first `keep` that
+    `isForeign` picks, in document order. */
+template <typename IsForeign>
+void keepForeignAttributes (juce::XmlElement& element, int keep, IsForeign&& isForeign)
 {
-    std::unordered_set<juce::String> seen;
-    std::vector<std::pair<juce::String, juce::String>> firstOfEach;
+    juce::StringArray foreign;
 
     for (int i = 0; i < element.getNumAttributes(); ++i)
-        if (seen.insert (element.getAttributeName (i)).second)
-            firstOfEach.emplace_back (element.getAttributeName (i), element.getAttributeValue (i));
+        if (isForeign (element.getAttributeName (i)))
+            foreign.add (element.getAttributeName (i));
 
-    if ((int) firstOfEach.size() == element.getNumAttributes())
-        return;
-
-    element.removeAllAttributes();
-
-    for (const auto& [name, value] : firstOfEach)
-        element.setAttribute (name, value);
+    for (int i = keep; i < foreign.size(); ++i)
+        element.removeAttribute (foreign[i]);
 }
 
 /** Drops what a document carries besides the plug-in's own beyond the
@@ -64,16 +62,10 @@ void dropForeignExcess (const ModelTree& tree, juce::XmlElement& root)
 {
     static const juce::StringArray ownAttributes { "CompanyName", "ProductNameWithoutVersion", "ProductVersion",
                                                    loadedPresetAttribute.toString(), loadedPresetModifiedAttribute.toString() };
-    juce::StringArray foreign;
+    keepForeignAttributes (root, maxForeignRootAttributes, [] (const juce::String& name) { return ! ownAttributes.contains (name); });
 
-    for (int i = 0; i < root.getNumAttributes(); ++i)
-        if (! ownAttributes.contains (root.getAttributeName (i)))
-            foreign.add (root.getAttributeName (i));
-
-    for (int i = maxForeignRootAttributes; i < foreign.size(); ++i)
-        root.removeAttribute (foreign[i]);
-
-    // Every element but a parameter of the plug-in counts, nested ones too.
+    // Every element but a parameter of the plug-in counts, nested ones too
+    // (at most two levels below the root's children).
     const std::function<int (const juce::XmlElement&)> elementsIn = [&elementsIn] (const juce::XmlElement& element) {
         int count = 0;
         for (const auto* inner : element.getChildIterator())
@@ -86,9 +78,13 @@ void dropForeignExcess (const ModelTree& tree, juce::XmlElement& root)
     for (auto* child = root.getFirstChildElement(); child != nullptr;)
     {
         auto* next = child->getNextElement();
-        const auto id = child->getStringAttribute (idAttribute.toString());
-        const auto ours = child->hasTagName (paramType.toString()) && (tree.getParameter (id) != nullptr || tree.parameter (id) != nullptr);
+        const auto ours = isOwnParameter (tree, *child);
         const auto foreignHere = (ours ? 0 : 1) + elementsIn (*child);
+
+        if (ours)
+            keepForeignAttributes (*child, maxForeignParameterAttributes, [] (const juce::String& name) {
+                return name != idAttribute.toString() && name != valueAttribute.toString();
+            });
 
         if (foreignHere > 0 && foreignElements + foreignHere > maxForeignChildren)
             root.removeChildElement (child, true);
@@ -99,17 +95,15 @@ void dropForeignExcess (const ModelTree& tree, juce::XmlElement& root)
     }
 }
 
-/** The root and its children without repeated attributes, and without a
-    second "PARAM" child for a parameter that one names already. */
-void dropRepetitions (juce::XmlElement& root)
+/** The root's children without a second "PARAM" child for a parameter
+    that one names already. */
+void dropRepeatedParameters (juce::XmlElement& root)
 {
-    dropRepeatedAttributes (root);
     std::unordered_set<juce::String> idsSeen;
 
     for (auto* child = root.getFirstChildElement(); child != nullptr;)
     {
         auto* next = child->getNextElement();
-        dropRepeatedAttributes (*child);
 
         if (child->hasTagName (paramType.toString()) && ! idsSeen.insert (child->getStringAttribute (idAttribute.toString())).second)
             root.removeChildElement (child, true);
@@ -118,57 +112,9 @@ void dropRepetitions (juce::XmlElement& root)
     }
 }
 
-/** Whether every "&" starts a complete reference: a name or a decimal or
-    hexadecimal number, closed by ";". */
-bool referencesAreComplete (const juce::String& text)
-{
-    for (auto at = text.indexOfChar ('&'); at >= 0; at = text.indexOfChar (at + 1, '&'))
-    {
-        const auto end = text.indexOfChar (at + 1, ';');
-
-        if (end < 0)
-            return false;
-
-        auto name = text.substring (at + 1, end);
-
-        if (name.startsWithChar ('#'))
-            name = name.startsWithIgnoreCase ("#x") ? name.substring (2) : name.substring (1);
-
-        if (name.isEmpty() || ! name.containsOnly ("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_-."))
-            return false;
-    }
-
-    return true;
-}
-
-/** Whether the text holds markup that the plug-in's own documents never
-    hold and the framework's parser mishandles: a processing instruction
-    after the leading declaration (followed by text inside an element, it
-    makes the parser loop forever), a document type declaration (whose
-    entities the parser expands within each other) or an incomplete
-    character reference (on "&#x" at the end it reads on past the text). */
-bool holdsForeignMarkup (const juce::String& text)
-{
-    auto body = text.trimStart();
-
-    if (body.startsWith ("<?xml"))
-    {
-        const auto end = body.indexOf ("?>");
-
-        if (end < 0)
-            return true;
-
-        body = body.substring (end + 2);
-    }
-
-    return body.contains ("<?") || body.containsIgnoreCase ("<!DOCTYPE") || ! referencesAreComplete (body);
-}
-
 /** The document of a state block: the magic number, the text's length
-    (clipped to the bytes present) and the text up to a NUL, parsed as XML.
-    Text that is not valid UTF-8 (on an unfinished multi-byte character at
-    the end the framework's parser reads past the text) or that holds
-    foreign markup is refused before the parser sees it. */
+    (clipped to the bytes present) and the text up to a zero byte, read by
+    the bounded parser. */
 std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 magic = 0x21324356;
@@ -182,14 +128,7 @@ std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes)
         return {};
 
     const auto* text = static_cast<const char*> (data) + 8;
-    const auto textBytes = juce::jmin (sizeInBytes - 8, length);
-
-    const auto document = juce::vorn_gui::utf8Text (text, textBytes);
-
-    if (! document.has_value() || holdsForeignMarkup (*document) || ! hasTheShapeOfAState (*document))
-        return {};
-
-    return juce::parseXML (*document);
+    return bounded_xml::parse (text, (size_t) juce::jmin (sizeInBytes - 8, length), documentLimits);
 }
 
 /** A stored value as a number: a decimal number, or an infinity (which the
@@ -299,11 +238,21 @@ juce::ValueTree read (const ModelTree& tree, const void* data, int sizeInBytes)
         return {};
 
     xml->setTagName (treeIdentifier.toString());
-    dropRepetitions (*xml);
+    dropRepeatedParameters (*xml);
     dropForeignExcess (tree, *xml);
     auto state = tree.withLiveIds (juce::ValueTree::fromXml (*xml));
     sanitiseParameterValues (tree, state);
     addMissingParameters (tree, state);
+
+    // What the plug-in accepts it must read back once written: writing
+    // escapes characters that a document may hold plainly, which can make
+    // it several times longer.
+    juce::MemoryBlock written;
+    writeState (tree.withCanonicalIds (state.createCopy()), written, nullptr);
+
+    if (written.getSize() + roomForWhatWritingAdds > documentLimits.maxBytes)
+        return {};
+
     return state;
 }
 

@@ -1,8 +1,9 @@
 #include "vorn_gui.h"
 
+#include <sys/stat.h>
+
 #include "text/vorn_NumberText.cpp"
 #include "text/vorn_Utf8Text.cpp"
-#include "text/vorn_XmlShape.cpp"
 #include "lookandfeel/vorn_LookAndFeel.cpp"
 #include "widgets/vorn_BasicWidgets.cpp"
 #include "widgets/vorn_Links.cpp"

@@ -34,7 +34,6 @@
 
 #include "text/vorn_NumberText.h"
 #include "text/vorn_Utf8Text.h"
-#include "text/vorn_XmlShape.h"
 #include "interfaces/vorn_Updaters.h"
 #include "lookandfeel/vorn_LookAndFeel.h"
 #include "widgets/vorn_BasicWidgets.h"

@@ -17,6 +17,11 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     controlBar.presetComponent.setHelpText (helpText_presetsDropdown);
     controlBar.presetComponent.showMessage = [this] (const juce::String& message) { notificationLabel.showMessage (message); };
+
+    // A data folder that cannot hold presets is said at once: the preset
+    // list would otherwise be empty without a word.
+    if (const auto& problem = p.fileServerManager.presetsProblem; problem.isNotEmpty())
+        notificationLabel.showMessage ("Presets cannot be saved: " + problem + ".");
     controlBar.presetScroller.leftButton.setHelpText (helpText_scrollLeftButton);
     controlBar.presetScroller.rightButton.setHelpText (helpText_scrollRightButton);
     controlBar.undoButton.setHelpText (helpText_undoButton);

@@ -12,6 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace
 {
@@ -431,5 +436,129 @@ TEST (RenderProgram, ListsPresetsParametersAndExplainsEveryOption)
     for (const auto* option : { "--output", "--overwrite", "--bits", "--preset", "--preset-file", "--state", "--set", "--block", "--at",
                                 "--keep-latency", "--jobs", "--quiet", "--list-presets", "--list-parameters" })
         EXPECT_TRUE (help.output.contains (option)) << option;
+}
+} // namespace
+
+namespace
+{
+/** The program run with `arguments`, ended if it takes longer than
+    `milliseconds`: a program that waits forever fails the test instead of
+    hanging it. */
+Run renderWithin (juce::StringArray arguments, int milliseconds)
+{
+    arguments.insert (0, PALIMPSESTER_RENDER_PROGRAM);
+    juce::ChildProcess child;
+    if (! child.start (arguments))
+        return { -1, "could not start" };
+    if (! child.waitForProcessToFinish (milliseconds))
+    {
+        child.kill();
+        return { -1, "still running after " + juce::String (milliseconds) + " ms" };
+    }
+    return { (int) child.getExitCode(), child.readAllProcessOutput() };
+}
+
+/** The hidden files a folder holds: what an interrupted write leaves. */
+juce::StringArray hiddenFilesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, ".*"))
+        names.add (file.getFileName());
+    return names;
+}
+
+TEST (RenderProgram, DevicesPipesAndCutFilesAreRefusedAtOnce)
+{
+    TemporaryFolder work ("render-hostile");
+    const auto& folder = work.folder;
+    const auto path = [&folder] (const char* name) { return folder.getChildFile (name).getFullPathName(); };
+    writeWav (folder.getChildFile ("good.wav"), noise (2, 4000));
+
+    // Settings from a device that never ends: the read stops at the bound.
+    for (const auto* option : { "--state", "--preset-file" })
+    {
+        const auto run = renderWithin ({ path ("good.wav"), "-o", path ("out.wav"), option, "/dev/zero" }, 20000);
+        EXPECT_EQ (run.exitCode, 2) << option << ": " << run.output;
+        EXPECT_TRUE (run.output.contains ("larger than 1 MiB")) << run.output;
+    }
+
+    // A FIFO as input is refused without waiting for a writer to open it.
+    const auto fifo = folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto piped = renderWithin ({ fifo.getFullPathName(), "-o", path ("out.wav") }, 20000);
+    EXPECT_EQ (piped.exitCode, 1) << piped.output;
+    EXPECT_TRUE (piped.output.contains ("not a regular file")) << piped.output;
+    fifo.deleteFile();
+
+    // A WAV cut at half the length its header states is reported, and
+    // nothing is written.
+    const auto half = folder.getChildFile ("half.wav");
+    writeWav (half, noise (2, 20000));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (half.loadFileAsData (bytes));
+    ASSERT_TRUE (half.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+    const auto cut = renderWithin ({ half.getFullPathName(), "-o", path ("out.wav") }, 20000);
+    EXPECT_EQ (cut.exitCode, 1) << cut.output;
+    EXPECT_TRUE (cut.output.contains ("ends after")) << cut.output;
+
+    EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
+    EXPECT_TRUE (hiddenFilesIn (folder).isEmpty()) << hiddenFilesIn (folder).joinIntoString (", ");
+}
+
+/** Interrupted (Ctrl-C) or told to end, the program removes the temporary
+    file it was writing: a failure leaves nothing. */
+TEST (RenderProgram, AnInterruptedRenderLeavesNothingBehind)
+{
+    TemporaryFolder work ("render-interrupted");
+    const auto& folder = work.folder;
+    const auto input = folder.getChildFile ("long.wav");
+    writeWav (input, noise (2, 48000 * 30));
+    const auto output = folder.getChildFile ("out.wav");
+
+    for (const int signalNumber : { SIGINT, SIGTERM })
+    {
+        const std::string program = PALIMPSESTER_RENDER_PROGRAM;
+        const std::string in = input.getFullPathName().toStdString(), out = output.getFullPathName().toStdString();
+        std::vector<const char*> argv { program.c_str(), in.c_str(), "-o", out.c_str(), "--block", "1", "--quiet", nullptr };
+        pid_t pid = 0;
+        ASSERT_EQ (posix_spawn (&pid, program.c_str(), nullptr, nullptr, const_cast<char* const*> (argv.data()), environ), 0);
+
+        // Once it writes, it is interrupted.
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (hiddenFilesIn (folder).isEmpty() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (5);
+        ASSERT_FALSE (hiddenFilesIn (folder).isEmpty()) << "no temporary file appeared";
+
+        kill (pid, signalNumber);
+        int status = 0;
+        ASSERT_EQ (waitpid (pid, &status, 0), pid);
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signalNumber);
+
+        EXPECT_TRUE (hiddenFilesIn (folder).isEmpty()) << hiddenFilesIn (folder).joinIntoString (", ");
+        EXPECT_FALSE (output.exists());
+    }
+}
+
+/** Without leave to replace, an output that another program wrote while
+    this one rendered is left as it is, and the render fails. */
+TEST (RenderProgram, AnOutputThatAppearsWhileRenderingIsNotReplaced)
+{
+    TemporaryFolder work ("render-race");
+    const auto target = work.folder.getChildFile ("out.wav");
+
+    for (const bool replace : { false, true })
+    {
+        target.deleteFile();
+        audio_files::Writer writer;
+        juce::String error;
+        ASSERT_TRUE (writer.open (target, 2, rate, SF_FORMAT_PCM_24, replace, error)) << error;
+        ASSERT_TRUE (writer.write (noise (2, 1000), 0, 1000));
+        ASSERT_TRUE (target.replaceWithText ("written meanwhile"));
+
+        EXPECT_EQ (writer.finish (error), replace) << error;
+        EXPECT_EQ (target.loadFileAsString() == "written meanwhile", ! replace);
+        EXPECT_TRUE (replace || error.contains ("appeared")) << error;
+        EXPECT_TRUE (hiddenFilesIn (work.folder).isEmpty());
+    }
 }
 } // namespace

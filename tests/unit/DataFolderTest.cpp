@@ -37,8 +37,7 @@ TEST_F (DataFolder, TheFirstBaseThatHasTheFolderWins)
 
 TEST_F (DataFolder, WithoutOneItIsCreatedInTheFirstWritableBase)
 {
-    // Nothing can be created below /proc, not even by the superuser; each
-    // such base costs its five attempts.
+    // Nothing can be created below /proc, not even by the superuser.
     const FileServerManager manager (product_identity::dataFolderPlace(),
                                      { juce::File ("/proc/palimpsester"), base ("second"), base ("third") });
 
@@ -91,5 +90,36 @@ TEST_F (DataFolder, BaseLocationsStayInTheUsersFoldersOrTheOverride)
 #endif
 
     setenv (product_identity::dataRootVariable, savedRoot.toRawUTF8(), 1);
+}
+} // namespace
+
+namespace
+{
+/** A data folder that cannot hold presets costs no waiting (the host's
+    message thread builds the plug-in), and says why. */
+TEST_F (DataFolder, AnUnusablePresetsFolderCostsNoWaitingAndSaysWhy)
+{
+    const auto data = dataFolderIn (base ("file"));
+    ASSERT_TRUE (data.createDirectory());
+    ASSERT_TRUE (data.getChildFile ("Presets").replaceWithText ("not a folder"));
+
+    struct Case
+    {
+        const char* name;
+        juce::Array<juce::File> bases;
+        const char* reason;
+    };
+    const Case cases[] = { { "Presets is a file", { base ("file") }, "is a file, not a folder" },
+                           { "no base can hold the data folder", { juce::File ("/proc/palimpsester") }, "cannot be made" },
+                           { "a usable folder", { base ("fine") }, "" } };
+
+    for (const auto& c : cases)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        const FileServerManager manager (product_identity::dataFolderPlace(), c.bases);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 100u) << c.name;
+        EXPECT_TRUE (manager.presetsProblem.contains (c.reason)) << c.name << ": " << manager.presetsProblem;
+        EXPECT_EQ (manager.presetsProblem.isEmpty(), juce::String (c.reason).isEmpty()) << c.name;
+    }
 }
 } // namespace

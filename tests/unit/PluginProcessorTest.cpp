@@ -148,6 +148,47 @@ TEST (Programs, AChoiceOffTheMessageThreadIsLoadedByTheMessageThread)
     EXPECT_EQ (processor.getCurrentProgram(), program);
 }
 
+/** A program chosen off the message thread that has not been loaded yet is
+    older than a state the host restores after it: the state stays (before,
+    the program overwrote the restored session a moment later). */
+TEST (Programs, APendingChoiceIsDroppedByALaterRestore)
+{
+    PluginProcessor processor, session;
+    setPlain (session, "Tone", 12);
+    setPlain (session, "2- Seg Mix", 77);
+    juce::MemoryBlock sessionState;
+    session.getStateInformation (sessionState);
+
+    std::thread hostThread ([&] { processor.setCurrentProgram (5); });
+    hostThread.join();
+    processor.setStateInformation (sessionState.getData(), (int) sessionState.getSize());
+
+    pumpMessages (400);
+    EXPECT_EQ (plainValues (processor), plainValues (session));
+}
+
+/** The host hears of every preset load, the editor's included, so that its
+    display of the current program follows. */
+TEST (Programs, TheHostIsToldOfEveryPresetLoad)
+{
+    struct ProgramListener : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            programChanges += details.programChanged ? 1 : 0;
+        }
+        int programChanges = 0;
+    };
+
+    PluginProcessor processor;
+    ProgramListener listener;
+    processor.addListener (&listener);
+    ASSERT_TRUE (processor.presetManager.loadPreset (processor.presetManager.factoryPresetIdNamed ("Funboi")).wasOk());
+    EXPECT_GE (listener.programChanges, 1);
+    processor.removeListener (&listener);
+}
+
 TEST (PluginProcessor, FreshInstanceHasDefaultsAndNothingToUndo)
 {
     PluginProcessor processor;

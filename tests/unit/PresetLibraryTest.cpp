@@ -147,6 +147,37 @@ TEST_F (Library, UserPresetsAndFoldersAreListedAndWalkedInNaturalNameOrder)
     EXPECT_EQ (walked, listed);
 }
 
+/** Names that differ only in case are two presets, and two folders, as
+    the file system (case-sensitive on Linux) has them; listing order still
+    ignores case. */
+TEST_F (Library, PresetsAndFoldersAreToldApartAsTheFileSystemDoes)
+{
+    if (! juce::File::areFileNamesCaseSensitive())
+        GTEST_SKIP() << "file names here ignore case";
+
+    const auto upper = addFile ("Pad.pl11"), lower = addFile ("pad.pl11");
+    addFile ("Drums/kick.pl11");
+    addFile ("drums/snare.pl11");
+
+    const auto library = makeLibrary();
+    const auto upperId = library->getPresetId (upper), lowerId = library->getPresetId (lower);
+    EXPECT_GE (upperId, 0);
+    EXPECT_GE (lowerId, 0);
+    EXPECT_NE (upperId, lowerId);
+
+    juce::StringArray files;
+    for (const auto& preset : library->userListing())
+        files.add (preset.file.getRelativePathFrom (folder));
+    EXPECT_EQ (files, juce::StringArray ({ "Pad.pl11", "pad.pl11", "Drums/kick.pl11", "drums/snare.pl11" }));
+
+    // What is opened is what Save writes.
+    for (const auto& [id, file] : { std::pair { lowerId, lower }, std::pair { upperId, upper } })
+    {
+        library->markLoaded (id);
+        EXPECT_EQ (library->getSaveTarget(), file) << file.getFileName();
+    }
+}
+
 TEST_F (Library, ScanListsThreeFolderLevelsAndOnlyPresetFiles)
 {
     addFile ("top.pl11");

@@ -2,6 +2,8 @@
 #include "../support/TemporaryFolder.h"
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 using juce::vorn_gui::applyBitShift;
@@ -231,5 +233,47 @@ TEST_F (Loader, SavingToAMissingFileOrAFolderWritesNothing)
     EXPECT_FALSE (gone.exists());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_TRUE (processor.presetModified.load());
+}
+} // namespace
+
+namespace
+{
+/** Saving over a preset keeps what its owner set: a read-only preset is
+    not overwritten (and the reason says so), a link stays a link and its
+    target gets the new content, and a replaced file keeps its
+    permissions. */
+TEST_F (Loader, SaveKeepsReadOnlyFilesLinksAndPermissions)
+{
+    const TemporaryFolder temporary ("loader-protections");
+    const auto folder = temporary.folder;
+    const auto modeOf = [] (const juce::File& file) {
+        struct stat info;
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    };
+
+    const auto readOnly = folder.getChildFile ("Readonly.pl11");
+    ASSERT_TRUE (readOnly.replaceWithData (presetA.getData(), presetA.getSize()));
+    ASSERT_EQ (::chmod (readOnly.getFullPathName().toRawUTF8(), 0444), 0);
+    setPlain (processor, "Tone", 55);
+    EXPECT_FALSE (processor.savePresetState (readOnly));
+    juce::MemoryBlock after;
+    ASSERT_TRUE (readOnly.loadFileAsData (after));
+    EXPECT_EQ (after, presetA);
+    EXPECT_EQ (modeOf (readOnly), 0444);
+    EXPECT_EQ (juce::vorn_gui::whyNotWritable (readOnly), "the file is read-only");
+
+    const auto target = folder.getChildFile ("Real.pl11");
+    const auto link = folder.getChildFile ("Link.pl11");
+    ASSERT_TRUE (target.replaceWithData (presetA.getData(), presetA.getSize()));
+    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0640), 0);
+    ASSERT_TRUE (target.createSymbolicLink (link, true));
+
+    EXPECT_TRUE (processor.savePresetState (link));
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (link.getLinkedTarget(), target);
+    ASSERT_TRUE (target.loadFileAsData (after));
+    EXPECT_NE (after, presetA);
+    EXPECT_EQ (modeOf (target), 0640);
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, ".*").isEmpty());
 }
 } // namespace

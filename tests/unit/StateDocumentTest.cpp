@@ -226,14 +226,15 @@ TEST (StateDocument, APartialDocumentIsCompletedWithDefaults)
     EXPECT_EQ (stateOf (processor), written);
 }
 
-/** An attribute or a parameter that a document names twice: the first
-    counts, and the document written from it stays the same when read back
-    (found by fuzzing). */
+/** A parameter that a document names twice: the first counts, and the
+    document written from it stays the same when read back (found by
+    fuzzing). An attribute named twice in one element is no XML at all:
+    the document is refused. */
 TEST (StateDocument, RepetitionsInADocumentCountOnce)
 {
     PluginProcessor processor;
-    const auto block = blockWithText ("<Pl11 Extra=\"a\" Extra=\"b\">"
-                                      "<PARAM id=\"2- Seg Size\" value=\"nonsense\" value=\"85\"/>"
+    const auto block = blockWithText ("<Pl11 Extra=\"a\">"
+                                      "<PARAM id=\"2- Seg Size\" value=\"nonsense\"/>"
                                       "<PARAM id=\"Tone\" value=\"20\"/>"
                                       "<PARAM id=\"Tone\" value=\"90\"/>"
                                       "</Pl11>");
@@ -250,6 +251,14 @@ TEST (StateDocument, RepetitionsInADocumentCountOnce)
 
     ASSERT_TRUE (processor.setFromStateData (written.getData(), (int) written.getSize()));
     EXPECT_EQ (stateOf (processor), written);
+
+    for (const char* text : { "<Pl11 Extra=\"a\" Extra=\"b\"><PARAM id=\"Tone\" value=\"30\"/></Pl11>",
+                              "<Pl11><PARAM id=\"Tone\" value=\"30\" value=\"85\"/></Pl11>" })
+    {
+        const auto repeated = blockWithText (text);
+        EXPECT_FALSE (processor.setFromStateData (repeated.getData(), (int) repeated.getSize())) << text;
+        EXPECT_EQ (stateOf (processor), written) << text;
+    }
 }
 
 /** Text that is not valid UTF-8 (a character cut off at the end, a stray
@@ -408,3 +417,123 @@ TEST (StateDocument, InitDefaultResetsParametersAndTheModifiedFlag)
     processor.display = nullptr;
 }
 } // namespace
+
+namespace
+{
+/** The crafted documents kept as the state fuzzer's seeds: shapes that
+    crashed or froze the plug-in, and one that was accepted and then
+    written so that it could not be read back. */
+juce::Array<juce::File> hostileDocuments()
+{
+    return juce::File (PALIMPSESTER_FUZZ_CORPUS)
+        .getChildFile ("StateDocument")
+        .findChildFiles (juce::File::findFiles, false, "hostile_*.state", juce::File::FollowSymlinks::no);
+}
+
+/** Restores `block`; refused, nothing changed; accepted, what is then
+    written reads back to the same document. */
+void expectRefusedOrReadBack (PluginProcessor& processor, const juce::MemoryBlock& block, const std::string& name)
+{
+    const auto before = stateOf (processor);
+
+    if (! processor.setFromStateData (block.getData(), (int) block.getSize()))
+    {
+        EXPECT_EQ (stateOf (processor), before) << name;
+        return;
+    }
+
+    const auto written = stateOf (processor);
+    ASSERT_TRUE (processor.setFromStateData (written.getData(), (int) written.getSize())) << name;
+    EXPECT_EQ (stateOf (processor), written) << name;
+}
+} // namespace
+
+TEST (StateDocument, CraftedDocumentsAreRefusedOrReadNeverACrash)
+{
+    const auto files = hostileDocuments();
+    ASSERT_GE (files.size(), 8);
+
+    for (const auto& file : files)
+    {
+        juce::MemoryBlock block;
+        ASSERT_TRUE (file.loadFileAsData (block));
+        PluginProcessor processor;
+        setPlain (processor, "Tone", 12);
+        expectRefusedOrReadBack (processor, block, file.getFileName().toStdString());
+    }
+
+    // The ones that nest or carry attributes past any document of the
+    // plug-in's are refused, however they hide it behind comments.
+    for (const auto* name :
+         { "comment_inside_a_tag_then_30000_levels", "lone_comment_then_30000_levels", "8000_attributes_behind_a_comment" })
+    {
+        juce::MemoryBlock block;
+        ASSERT_TRUE (juce::File (PALIMPSESTER_FUZZ_CORPUS)
+                         .getChildFile ("StateDocument/hostile_" + juce::String (name) + ".state")
+                         .loadFileAsData (block));
+        PluginProcessor processor;
+        EXPECT_FALSE (processor.setFromStateData (block.getData(), (int) block.getSize())) << name;
+    }
+}
+
+/** A parameter with as many attributes as the reader takes and no value
+    gains a value when it is written: its foreign attributes are cut down,
+    so that every state written afterwards still reads back (before, a
+    session saved after such a preset reopened at the defaults). */
+TEST (StateDocument, AParameterWithAllTheAttributesItMayHoldStillReadsBackOnceWritten)
+{
+    juce::String attributes;
+    for (int i = 0; i < 63; ++i)
+        attributes << " a" << i << "=\"1\"";
+
+    PluginProcessor processor;
+    const auto block = blockWithText ("<Pl11><PARAM id=\"Tone\"" + attributes + "/><PARAM id=\"1- Seg Mix\" value=\"40\"/></Pl11>");
+    ASSERT_TRUE (processor.setFromStateData (block.getData(), (int) block.getSize()));
+    EXPECT_FLOAT_EQ (plainValue (processor, "1- Seg Mix"), 40.0f);
+
+    const auto written = stateOf (processor);
+    PluginProcessor reopened;
+    ASSERT_TRUE (reopened.setFromStateData (written.getData(), (int) written.getSize()));
+    EXPECT_FLOAT_EQ (plainValue (reopened, "1- Seg Mix"), 40.0f);
+    EXPECT_EQ (stateOf (reopened), written);
+}
+
+/** Every shape the reader accepts is written back in a form it accepts,
+    giving the same document again. */
+TEST (StateDocument, EveryAcceptedShapeIsWrittenBackReadably)
+{
+    juce::String manyAttributes, manyChildren, parameterAttributes;
+    for (int i = 0; i < 64; ++i)
+        manyAttributes << " a" << i << "=\"&apos;&lt;&#9;'>\"";
+    for (int i = 0; i < 80; ++i) // 241 elements of the 256 the reader takes
+        manyChildren << "<Other n=\"" << i << "\"><In><Most/></In></Other>";
+    for (int i = 0; i < 63; ++i)
+        parameterAttributes << " p" << i << "=\"''''\"";
+    const auto quotes = juce::String::repeatedString ("'", 20000);
+
+    const juce::String shapes[] = {
+        "<Pl11/>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- a comment --><pl11><PARAM id=\"Tone\" value=\"20\"/></pl11>",
+        "<Pl11" + manyAttributes + "><PARAM id=\"Tone\" value=\"20\"/></Pl11>",
+        "<Pl11>" + manyChildren + "</Pl11>",
+        "<Pl11><PARAM id=\"Tone\"" + parameterAttributes + "/></Pl11>",
+        "<Pl11 x=\"" + quotes + "\" y=\"" + quotes + "\"><PARAM id=\"Tone\" value=\"20\"/></Pl11>",
+        "<Pl11>text <![CDATA[<not markup>]]> &amp; &#x10FFFF;<PARAM id=\"Tone\" value=\"&#50;&#48;\"/></Pl11>",
+    };
+
+    for (const auto& text : shapes)
+    {
+        PluginProcessor processor;
+        const auto block = blockWithText (text);
+        ASSERT_TRUE (processor.setFromStateData (block.getData(), (int) block.getSize())) << text.substring (0, 60);
+        expectRefusedOrReadBack (processor, stateOf (processor), text.substring (0, 60).toStdString());
+    }
+
+    // Characters that writing escapes at four times their length: a
+    // document that could be written only longer than the reader takes is
+    // refused.
+    const auto tooMany = juce::String::repeatedString (">", 150000);
+    PluginProcessor processor;
+    const auto block = blockWithText ("<Pl11 x=\"" + tooMany + "\" y=\"" + tooMany + "\"><PARAM id=\"Tone\" value=\"20\"/></Pl11>");
+    EXPECT_FALSE (processor.setFromStateData (block.getData(), (int) block.getSize()));
+}

@@ -11,8 +11,9 @@
 # libraries that the editor's window loads at run time are recommended.
 set -euo pipefail
 root_dir=$(cd "$(dirname "$0")/../.." && pwd)
-build_dir=$(cd "$1" && pwd)
-mkdir -p "$2"
+[ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 2; }
+build_dir=$(cd "$1" && pwd) || { echo "error: no build folder $1" >&2; exit 2; }
+mkdir -p "$2" || { echo "error: cannot make the output folder $2" >&2; exit 2; }
 out_dir=$(cd "$2" && pwd)
 
 artefacts="$build_dir/Palimpsester_artefacts/Release"
@@ -50,8 +51,9 @@ mkdir -p "$man"
 # Shipped binaries carry no debugging symbols.
 find "$pkg/usr" -type f -name '*.so' -exec strip --strip-unneeded --remove-section=.comment --remove-section=.note {} +
 strip --remove-section=.comment --remove-section=.note "$pkg/usr/bin/palimpsester-render"
-find "$pkg/usr" -type d -exec chmod 755 {} +
-find "$pkg/usr" -type f ! -path "$pkg/usr/bin/*" -exec chmod 644 {} +
+# Paths relative to the package root: a temporary folder whose name holds
+# "[", "*" or "?" would otherwise be read as a pattern by find's -path.
+(cd "$pkg" && find usr -type d -exec chmod 755 {} + && find usr -type f ! -path 'usr/bin/*' -exec chmod 644 {} +)
 
 # The changelog and the copyright file, as Debian's policy asks for them.
 date_r=$(date -R -d "@$(git -C "$root_dir" log -1 --format=%ct 2>/dev/null || date +%s)")
@@ -89,10 +91,15 @@ chmod 644 "$doc/copyright"
 # control file, so it runs in a stand-in one).
 mkdir -p "$work/src/debian"
 printf 'Source: palimpsester\n\nPackage: palimpsester\nArchitecture: any\n' > "$work/src/debian/control"
-depends=$(cd "$work/src" && dpkg-shlibdeps -O \
+if ! shlibdeps=$(cd "$work/src" && dpkg-shlibdeps -O \
   "$pkg/usr/bin/palimpsester-render" \
   "$pkg/usr/lib/lv2/Palimpsester.lv2/libPalimpsester.so" \
-  "$pkg/usr/lib/vst3/Palimpsester.vst3/Contents/$(uname -m)-linux/Palimpsester.so" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
+  "$pkg/usr/lib/vst3/Palimpsester.vst3/Contents/$(uname -m)-linux/Palimpsester.so" 2>"$work/shlibdeps.log"); then
+  echo "error: dpkg-shlibdeps could not find the binaries' dependencies:" >&2
+  sed 's/^/  /' "$work/shlibdeps.log" >&2
+  exit 1
+fi
+depends=$(printf '%s\n' "$shlibdeps" | sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "error: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 
 installed_size=$(du -sk "$pkg/usr" | cut -f1)

@@ -2,6 +2,13 @@
 
 #include <sndfile.h>
 
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace audio_files
 {
 namespace
@@ -17,6 +24,63 @@ int containerFor (const juce::File& file)
     if (suffix == ".flac")
         return SF_FORMAT_FLAC;
     return 0;
+}
+
+/** Whether the path names a regular file: a pipe, a FIFO or a device has
+    no length to check and may never end, so it is not read. */
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+//==============================================================================
+// The temporary files being written, for the signal handler: on SIGINT or
+// SIGTERM it removes them before the program ends, which the writers'
+// destructors would not get to do. Fixed slots of atomics: the handler
+// reads them without locks or allocation.
+constexpr size_t maxWritersAtOnce = 256;
+std::array<std::atomic<const char*>, maxWritersAtOnce> temporaryPaths {};
+
+void removeTemporaryFilesAndStop (int signalNumber)
+{
+    for (auto& slot : temporaryPaths)
+        if (const auto* path = slot.load())
+            ::unlink (path);
+
+    std::signal (signalNumber, SIG_DFL);
+    std::raise (signalNumber);
+}
+
+std::atomic<const char*>* registerTemporaryPath (const char* path)
+{
+    for (auto& slot : temporaryPaths)
+    {
+        const char* expected = nullptr;
+        if (slot.compare_exchange_strong (expected, path))
+            return &slot;
+    }
+
+    return nullptr;
+}
+
+/** Whether the header's audio chunk ("data" in WAV, "SSND" in AIFF) is
+    longer than the file: libsndfile then reads what is there without an
+    error and notes the difference in its log ("data : 288000 (should be
+    149920)"). */
+bool headerStatesMoreThanTheFileHolds (SNDFILE* sound)
+{
+    char log[4096] = {};
+    sf_command (sound, SFC_GET_LOG_INFO, log, (int) sizeof (log));
+
+    for (const auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (log)))
+    {
+        const auto trimmed = line.trim();
+        if ((trimmed.startsWith ("data :") || trimmed.startsWith ("SSND :")) && trimmed.contains ("should be"))
+            return true;
+    }
+
+    return false;
 }
 
 /** Opens a file for reading its header; closes it when it goes. */
@@ -39,8 +103,17 @@ bool hasAudioSuffix (const juce::File& file)
     return containerFor (file) != 0;
 }
 
+void removeTemporaryFilesOnInterrupt()
+{
+    std::signal (SIGINT, removeTemporaryFilesAndStop);
+    std::signal (SIGTERM, removeTemporaryFilesAndStop);
+}
+
 juce::int64 lengthInFrames (const juce::File& file)
 {
+    if (! isRegularFile (file))
+        return 0;
+
     SF_INFO info {};
     SoundFile sound (file, info);
     return sound.handle != nullptr ? juce::jmax ((sf_count_t) 0, info.frames) : 0;
@@ -74,6 +147,12 @@ bool Reader::open (const juce::File& file, juce::String& error)
         return false;
     }
 
+    if (! isRegularFile (file))
+    {
+        error = "not a regular file (a pipe or a device): give a file";
+        return false;
+    }
+
     SF_INFO info {};
     sound = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
 
@@ -101,6 +180,7 @@ bool Reader::open (const juce::File& file, juce::String& error)
     numChannels = info.channels;
     rate = info.samplerate;
     format = info.format & SF_FORMAT_SUBMASK;
+    cutShort = headerStatesMoreThanTheFileHolds (sound);
     return true;
 }
 
@@ -121,10 +201,15 @@ int Reader::read (juce::AudioBuffer<float>& into, int frames)
         const auto n = (int) sf_readf_float (sound, interleaved.data() + (size_t) got * (size_t) numChannels, frames - got);
 
         if (n <= 0)
+        {
+            ended = true;
             break;
+        }
 
         got += n;
     }
+
+    framesRead += got;
 
     for (int c = 0; c < numChannels; ++c)
     {
@@ -138,7 +223,20 @@ int Reader::read (juce::AudioBuffer<float>& into, int frames)
 
 bool Reader::failed() const
 {
-    return sound == nullptr || sf_error (sound) != SF_ERR_NO_ERROR;
+    return ! whyFailed().isEmpty();
+}
+
+juce::String Reader::whyFailed() const
+{
+    if (sound == nullptr || sf_error (sound) != SF_ERR_NO_ERROR)
+        return "the file is damaged";
+
+    // A file cut short reads to its end without an error from the library,
+    // which counts its frames from what is there.
+    if (ended && cutShort)
+        return "the file is damaged: it ends after " + juce::String (framesRead) + " frames, before the length its header states";
+
+    return {};
 }
 
 //==============================================================================
@@ -146,11 +244,24 @@ Writer::~Writer()
 {
     if (sound != nullptr)
         sf_close (sound);
+
+    forgetTemporaryPath();
     // The temporary file, if still there, goes with `temporary`.
 }
 
-bool Writer::open (const juce::File& target, int channels, double sampleRate, int subtype, juce::String& error)
+void Writer::forgetTemporaryPath()
 {
+    if (registeredPath != nullptr)
+        registeredPath->store (nullptr);
+
+    registeredPath = nullptr;
+}
+
+bool Writer::open (const juce::File& target, int channels, double sampleRate, int subtype, bool replaceExisting, juce::String& error)
+{
+    destination = target;
+    replace = replaceExisting;
+
     const auto container = containerFor (target);
 
     if (container == 0)
@@ -173,7 +284,9 @@ bool Writer::open (const juce::File& target, int channels, double sampleRate, in
     // A hidden temporary file beside the target: a folder run never takes
     // a leftover of an interrupted one for an input.
     temporary = std::make_unique<juce::TemporaryFile> (target, juce::TemporaryFile::useHiddenFile);
-    sound = sf_open (temporary->getFile().getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    temporaryPath = temporary->getFile().getFullPathName().toStdString();
+    registeredPath = registerTemporaryPath (temporaryPath.c_str());
+    sound = sf_open (temporaryPath.c_str(), SFM_WRITE, &info);
 
     if (sound == nullptr)
     {
@@ -218,7 +331,30 @@ bool Writer::finish (juce::String& error)
         return false;
     }
 
-    if (! temporary->overwriteTargetFileWithTemporary())
+    // Without leave to replace, the finished file takes the name only if
+    // nothing has taken it meanwhile (another render to the same output):
+    // a hard link is made exclusively, then the temporary name goes.
+    if (! replace)
+    {
+        const auto linked = ::link (temporaryPath.c_str(), destination.getFullPathName().toRawUTF8()) == 0;
+        const auto taken = ! linked && errno == EEXIST;
+        forgetTemporaryPath();
+        temporary->getFile().deleteFile();
+
+        if (! linked)
+        {
+            error = taken ? "the output appeared while rendering (another program wrote it); it was left as it is"
+                          : "could not move the finished file into place";
+            return false;
+        }
+
+        return true;
+    }
+
+    const auto moved = temporary->overwriteTargetFileWithTemporary();
+    forgetTemporaryPath();
+
+    if (! moved)
     {
         error = "could not move the finished file into place";
         return false;
@@ -231,7 +367,7 @@ bool write (const juce::File& target, const juce::AudioBuffer<float>& samples, d
 {
     Writer writer;
 
-    if (! writer.open (target, samples.getNumChannels(), sampleRate, subtype, error))
+    if (! writer.open (target, samples.getNumChannels(), sampleRate, subtype, true, error))
         return false;
 
     if (! writer.write (samples, 0, samples.getNumSamples()))

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
+#include <string>
 #include <vector>
 
 typedef struct sf_private_tag SNDFILE;
@@ -15,8 +17,12 @@ constexpr int minimumSampleRate = 8000, maximumSampleRate = 768000;
 /** Whether the file's suffix names a format we read and write. */
 bool hasAudioSuffix (const juce::File& file);
 
+/** Removes the temporary files of every open writer when the program is
+    interrupted (SIGINT) or told to end (SIGTERM), then ends it. */
+void removeTemporaryFilesOnInterrupt();
+
 /** The file's length in sample frames, read from its header; 0 when it
-    cannot be read. */
+    cannot be read or is no regular file. */
 juce::int64 lengthInFrames (const juce::File& file);
 
 /** The sample format to write into `target`'s container: "16", "24",
@@ -30,8 +36,9 @@ public:
     Reader() = default;
     ~Reader();
 
-    /** False with a reason when the file is not audio we read, has more
-        than two channels or a sample rate outside what is rendered. */
+    /** False with a reason when the file is not audio we read (a pipe or
+        a device included), has more than two channels or a sample rate
+        outside what is rendered. */
     bool open (const juce::File& file, juce::String& error);
 
     /** Reads up to `frames` frames (at most the buffer's length) into the
@@ -39,8 +46,12 @@ public:
         many, fewer only at the end. */
     int read (juce::AudioBuffer<float>& into, int frames);
 
-    /** Whether what was read ended in damage rather than at the end. */
+    /** Whether what was read ended in damage rather than at the end: an
+        error, or fewer frames than the header states. */
     bool failed() const;
+
+    /** Why, in a few words; empty when nothing failed. */
+    juce::String whyFailed() const;
 
     int channels() const noexcept { return numChannels; }
     double sampleRate() const noexcept { return rate; }
@@ -50,22 +61,27 @@ private:
     SNDFILE* sound = nullptr;
     int numChannels = 0, format = 0;
     double rate = 0;
+    juce::int64 framesRead = 0;
+    bool ended = false, cutShort = false;
     std::vector<float> interleaved;
 
     JUCE_DECLARE_NON_COPYABLE (Reader)
 };
 
 /** An audio file written a chunk at a time into a hidden temporary file
-    beside the target, which replaces the target only when `finish`
-    succeeds; a writer that goes unfinished leaves nothing under either
-    name. */
+    beside the target, which takes the target's name only when `finish`
+    succeeds; a writer that goes unfinished, or is interrupted by a signal,
+    leaves nothing under either name. */
 class Writer
 {
 public:
     Writer() = default;
     ~Writer();
 
-    bool open (const juce::File& target, int channels, double sampleRate, int subtype, juce::String& error);
+    /** `replaceExisting`: whether a file that has the target's name when
+        the writer finishes is replaced; otherwise it is left alone and
+        `finish` fails. */
+    bool open (const juce::File& target, int channels, double sampleRate, int subtype, bool replaceExisting, juce::String& error);
 
     /** Appends `frames` frames of `from`, from frame `start` on. */
     bool write (const juce::AudioBuffer<float>& from, int start, int frames);
@@ -74,7 +90,13 @@ public:
     bool finish (juce::String& error);
 
 private:
+    void forgetTemporaryPath();
+
+    juce::File destination;
+    bool replace = false;
     std::unique_ptr<juce::TemporaryFile> temporary;
+    std::string temporaryPath;
+    std::atomic<const char*>* registeredPath = nullptr;
     SNDFILE* sound = nullptr;
     int numChannels = 0;
     bool healthy = true;

@@ -55,7 +55,7 @@ bool renderOne (const RenderJob& job, const juce::MemoryBlock& state, const Rend
     audio_files::Writer writer;
 
     if (! writer.open (job.output, reader.channels(), reader.sampleRate(),
-                       audio_files::outputSubtype (job.output, reader.subtype(), options.bits), error))
+                       audio_files::outputSubtype (job.output, reader.subtype(), options.bits), options.overwrite, error))
     {
         line = job.output.getFullPathName() + ": " + error;
         return false;
@@ -86,7 +86,7 @@ bool renderOne (const RenderJob& job, const juce::MemoryBlock& state, const Rend
 
     if (reader.failed())
     {
-        error = "the file is damaged";
+        error = reader.whyFailed();
         culprit = job.input;
     }
     else if (! streamed)

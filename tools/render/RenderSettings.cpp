@@ -57,15 +57,14 @@ bool applyPreset (PluginProcessor& processor, const juce::String& name, juce::St
 bool readFile (const juce::File& file, juce::MemoryBlock& bytes, juce::String& error)
 {
     // Far above any preset or state document; keeps a wrong argument (a
-    // recording, a disk image) from being read whole.
+    // recording, a disk image, a device that never ends) from being read
+    // whole: the read itself stops past the bound.
     constexpr auto largest = juce::vorn_gui::PresetManager::maxPresetFileBytes;
 
     if (! file.existsAsFile())
         error = "no such file: " + file.getFullPathName();
-    else if (file.getSize() > largest)
-        error = file.getFullPathName() + " is too large to be a preset or a state";
-    else if (! file.loadFileAsData (bytes))
-        error = "cannot read " + file.getFullPathName();
+    else if (const auto read = juce::vorn_gui::readWholeFile (file, bytes, largest); read.failed())
+        error = file.getFullPathName() + ": " + read.getErrorMessage() + " (no preset or state is that large)";
 
     return error.isEmpty();
 }

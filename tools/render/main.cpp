@@ -1,5 +1,6 @@
 // palimpsester-render: runs audio files through the effect from the command
 // line, with the same processor the hosts load. See --help.
+#include "AudioFiles.h"
 #include "RenderOptions.h"
 #include "RenderPlan.h"
 #include "RenderRunner.h"
@@ -54,6 +55,7 @@ int main (int argc, char** argv)
     juce::MemoryBlock state;
     settings.getStateData (state, false);
 
+    audio_files::removeTemporaryFilesOnInterrupt();
     const auto showProgress = ! options->quiet && isatty (STDERR_FILENO) != 0;
     const auto failures = runRenderJobs (jobs, state, *options, showProgress, std::cout, std::cerr);
 

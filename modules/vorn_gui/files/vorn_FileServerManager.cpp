@@ -78,6 +78,9 @@ void FileServerManager::_specifyFilesFromRootDir (const String& rootPath)
 
 void FileServerManager::resolve (const String& folderName, const Array<File>& baseLocations)
 {
+    // One attempt each, no waiting: this runs while the host builds the
+    // plug-in, on its message thread, and a folder that cannot be made now
+    // will not be made a moment later either.
     auto candidate = [&folderName] (const File& base) { return File (base.getFullPathName() + folderName); };
 
     for (const auto& base : baseLocations)
@@ -88,22 +91,39 @@ void FileServerManager::resolve (const String& folderName, const Array<File>& ba
             _specifyFilesFromRootDir (dataFolder.getFullPathName());
 
             if (! presetsFolder.isDirectory())
-                createDirectory (presetsFolder, 5, 100);
+                createDirectory (presetsFolder, 1, 0);
 
+            presetsProblem = whyUnusable (presetsFolder);
             return;
         }
     }
 
     for (const auto& base : baseLocations)
     {
-        if (createDirectory (candidate (base), 5, 100))
+        if (createDirectory (candidate (base), 1, 0))
         {
             dataFolder = candidate (base);
             _specifyFilesFromRootDir (dataFolder.getFullPathName());
-            createDirectory (presetsFolder, 5, 100);
+            createDirectory (presetsFolder, 1, 0);
+            presetsProblem = whyUnusable (presetsFolder);
             return;
         }
     }
+
+    presetsProblem = baseLocations.isEmpty() ? String ("no place for the data folder is known")
+                                             : "the data folder cannot be made in " + baseLocations.getFirst().getFullPathName() + " ("
+                                                   + whyNotWritable (candidate (baseLocations.getFirst())) + ")";
+}
+
+String FileServerManager::whyUnusable (const File& presets)
+{
+    if (presets.isDirectory())
+        return presets.hasWriteAccess() ? String() : presets.getFullPathName() + " is read-only";
+
+    if (presets.exists())
+        return presets.getFullPathName() + " is a file, not a folder";
+
+    return presets.getFullPathName() + " cannot be made (" + whyNotWritable (presets) + ")";
 }
 
 } // namespace juce::vorn_gui

@@ -68,6 +68,10 @@ public:
     File dataFolder;
     File presetsFolder;
 
+    /** Why the presets folder cannot be used, in a few words for the
+        editor's notice line; empty when it can. */
+    String presetsProblem;
+
     /** The online notices, as the editor reads them: whether the maker's
         reply has been processed, and the notice it carried, if any. This
         build asks no server, so there is never a notice and the reply
@@ -78,6 +82,9 @@ public:
 
 private:
     void resolve (const String& folderName, const Array<File>& baseLocations);
+
+    /** Why `presets` cannot hold presets, or nothing. */
+    static String whyUnusable (const File& presets);
 };
 
 } // namespace juce::vorn_gui

@@ -49,35 +49,50 @@ Result readWholeFile (const File& file, MemoryBlock& destination, int64 maxBytes
     return Result::ok();
 }
 
+namespace
+{
+/** Whether an existing file is marked read-only: no one may write it. The
+    mode is read rather than asked of the system, which lets its owner's
+    administrator write anything. */
+bool isMarkedReadOnly (const File& file)
+{
+    struct stat info;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode) && (info.st_mode & 0222) == 0;
+}
+} // namespace
+
 String whyNotWritable (const File& target)
 {
-    const auto folder = target.getParentDirectory();
+    const auto real = realFolderOf (target);
+    const auto folder = real.getParentDirectory();
 
     if (! folder.isDirectory())
         return "the folder is gone";
 
-    if (target.isDirectory())
+    if (real.isDirectory())
         return "a folder has that name";
 
     // The file system's limit on one name is 255 bytes on the systems the
     // plug-in runs on.
-    if (std::strlen (target.getFileName().toRawUTF8()) > 255)
+    if (std::strlen (real.getFileName().toRawUTF8()) > 255)
         return "the name is too long";
+
+    if (isMarkedReadOnly (real) || (real.existsAsFile() && ! real.hasWriteAccess()))
+        return "the file is read-only";
 
     if (! folder.hasWriteAccess())
         return "the folder is read-only";
-
-    if (target.existsAsFile() && ! target.hasWriteAccess())
-        return "the file is read-only";
 
     return "the file could not be written";
 }
 
 Result replaceWholeFile (const File& target, const void* data, size_t numBytes)
 {
-    const auto folder = target.getParentDirectory();
+    // Through a link, the file it points to is replaced and the link stays.
+    const auto real = realFolderOf (target);
+    const auto folder = real.getParentDirectory();
 
-    if (target.getFullPathName().isEmpty() || target.isDirectory() || ! folder.isDirectory())
+    if (real.getFullPathName().isEmpty() || real.isDirectory() || ! folder.isDirectory() || isMarkedReadOnly (real))
         return Result::fail (whyNotWritable (target));
 
     // A short name of its own: the target's name with a suffix could pass
@@ -103,8 +118,13 @@ Result replaceWholeFile (const File& target, const void* data, size_t numBytes)
         }
     }
 
+    // The replaced file keeps the permissions its owner gave it.
+    struct stat info;
+    if (complete && ::stat (real.getFullPathName().toRawUTF8(), &info) == 0)
+        complete = ::chmod (temporary.getFullPathName().toRawUTF8(), info.st_mode & 07777) == 0;
+
     // Renamed over the target in one step: the target is never missing.
-    if (complete && temporary.replaceFileIn (target))
+    if (complete && temporary.replaceFileIn (real))
         return Result::ok();
 
     temporary.deleteFile();

@@ -299,7 +299,7 @@ void PresetComponent::saveAsTo (const File& file)
     // made for this save goes again when the save fails.
     const auto created = ! file.exists();
 
-    if (file.isDirectory() || (created && ! createFile (file, 5, 100)))
+    if (file.isDirectory() || (created && ! createFile (file, 1, 0)))
     {
         report (couldNot ("save", titleOf (file), whyNotWritable (file)));
         refresh();

@@ -46,6 +46,11 @@ public:
     virtual bool setFromStateData (const void* data, int sizeInBytes) = 0;
     virtual void initDefault() = 0;
 
+    /** The library's loaded preset has changed (a load, a save, New): the
+        processor tells its host, whose display of the current program
+        follows. Message thread. */
+    virtual void loadedPresetChanged() {}
+
     /** Writes the state that a state document holds as a preset's state
         (without any record of a loaded preset) into `presetState`; false,
         leaving it alone, when the bytes are not a state of this plug-in. */

@@ -497,6 +497,7 @@ void PresetManager::markLoaded (int id)
     }
 
     clearModifiedFlag();
+    tellLoaderOfTheChange();
 }
 
 void PresetManager::adoptFile (const File& file)
@@ -513,6 +514,7 @@ void PresetManager::adoptFile (const File& file)
     }
 
     clearModifiedFlag();
+    tellLoaderOfTheChange();
 }
 
 void PresetManager::setExternalPreset (const File& file)
@@ -527,9 +529,19 @@ void PresetManager::setExternalPreset (const File& file)
 
 void PresetManager::markNothingLoaded()
 {
-    const ScopedLock hold (lock);
-    loadedId = -1;
-    externalLoaded = false;
+    {
+        const ScopedLock hold (lock);
+        loadedId = -1;
+        externalLoaded = false;
+    }
+
+    tellLoaderOfTheChange();
+}
+
+void PresetManager::tellLoaderOfTheChange()
+{
+    if (loader != nullptr && MessageManager::existsAndIsCurrentThread())
+        loader->loadedPresetChanged();
 }
 
 Result PresetManager::loadPreset (int id)

@@ -74,10 +74,16 @@ public:
         PresetManager* manager = nullptr;
     };
 
-    /** Orders files by path, ignoring case. */
+    /** Orders files by path, telling names apart exactly as the file system
+        does: "Pad.pl11" and "pad.pl11" are two presets where it is
+        case-sensitive (Linux), one where it is not. */
     struct FileOrder
     {
-        bool operator() (const File& a, const File& b) const { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; }
+        bool operator() (const File& a, const File& b) const
+        {
+            return File::areFileNamesCaseSensitive() ? a.getFullPathName().compare (b.getFullPathName()) < 0
+                                                     : a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
+        }
     };
 
     /** What a preset id stands for, copied out of the library. */
@@ -273,6 +279,7 @@ private:
     void setExternalPreset (const File& file);
     FactoryPresetCategory* storeFactoryCategory (FactoryPresetCategory category, bool isRoot);
     void clearModifiedFlag();
+    void tellLoaderOfTheChange();
 
     mutable CriticalSection lock;
 
