@@ -107,6 +107,24 @@ std::string presetBytes (float tone = 20)
     return std::string ((const char*) block.getData(), block.getSize());
 }
 
+/** A preset file holding a crafted document: an opening tag hiding a
+    comment, then thirty thousand levels of nesting (it crashed the import
+    when the framework's recursive parser read it). */
+std::string craftedPresetBytes()
+{
+    const std::string text = "<Pl11 <!--\"-->>" + juce::String::repeatedString ("<a>", 30000).toStdString();
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    out.flush();
+    PluginProcessor processor;
+    applyBitShift (block, processor.create_BIT_SHIFT());
+    return std::string ((const char*) block.getData(), block.getSize());
+}
+
 /** The tone of a preset file, or -1 when it is none of ours. */
 float toneOf (const juce::File& file)
 {
@@ -203,6 +221,7 @@ INSTANTIATE_TEST_SUITE_P (Table, HostilePacks, testing::Values (
     PackCase { "NotPresets", { { "readme.txt", "x" }, { "run.sh", "x" }, { ".pl11", "x" } }, {} },
     PackCase { "NotOurPresets", { { "junk.pl11", "@JUNK@" }, { "ok.pl11", "y" } }, { "ok.pl11" } },
     PackCase { "OnlyJunk", { { "junk.pl11", "@JUNK@" } }, {} },
+    PackCase { "CraftedDocument", { { "crafted.pl11", craftedPresetBytes() }, { "ok.pl11", "y" } }, { "ok.pl11" } },
     // The new folder is one level down: two more are listed, not three.
     PackCase { "TooDeep", { { "a/b/c/deep.pl11", "x" }, { "a/b/ok.pl11", "y" } }, { "a/b/ok.pl11" } },
     PackCase { "FolderEntries", { { "Pads/", "" }, { "Pads/soft.pl11", "b" } }, { "Pads/soft.pl11" } },
