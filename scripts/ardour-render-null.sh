@@ -14,10 +14,11 @@
 #   inside     the file at 0, exported from sample 100003 for 4 s (the bounce
 #              check's range): the transport starts inside the file, as a
 #              region that starts there; rendered from the file cut at 100003
-#              with --at 100003, and the render cut to the exported length.
-# For information it also renders the last two with --at less the latency
-# that Ardour reports for the plug-in: Ardour tells a plug-in the transport
-# position, which runs that latency behind the audio its disk reader feeds it.
+#              with --at 100003, and compared over the exported length.
+# Ardour tells a plug-in the transport position, which runs the plug-in's
+# latency behind the audio its disk reader feeds it; the renderer reports
+# positions the same way. For information it also renders the file placed at
+# 100003 with --at 0, which must differ: the comparison can fail.
 # Each placement also has a dry export (no plug-in) that must equal the file's
 # samples, which proves the placement and the alignment. Prints a table and
 # exits non-zero when an export or a comparison fails. Takes about a minute.
@@ -90,11 +91,7 @@ for setting in "${settings[@]}"; do
   render "$setting" 0 "$sig/test.wav" "$renders/at0-$setting.wav"
   render "$setting" "$placed_at" "$sig/test.wav" "$renders/at$placed_at-$setting.wav"
   render "$setting" 0 "$sig/test.wav" "$renders/at$placed_at-$setting-rendered-at0.wav"
-  render "$setting" "$inside_start" "$sig/from-inside.wav" "$renders/inside-$setting-whole.wav"
-  sox -V1 "$renders/inside-$setting-whole.wav" "$renders/inside-$setting.wav" trim 0 "$((inside_end - inside_start))s"
-  render "$setting" "$((placed_at - latency))" "$sig/test.wav" "$renders/at$placed_at-$setting-less-latency.wav"
-  render "$setting" "$((inside_start - latency))" "$sig/from-inside.wav" "$renders/inside-$setting-less-latency-whole.wav"
-  sox -V1 "$renders/inside-$setting-less-latency-whole.wav" "$renders/inside-$setting-less-latency.wav" trim 0 "$((inside_end - inside_start))s"
+  render "$setting" "$inside_start" "$sig/from-inside.wav" "$renders/inside-$setting.wav"
 done
 
 if [ -n "${PALIMPSESTER_NULL_OUT:-}" ]; then
@@ -120,22 +117,30 @@ for p in "${placements[@]}"; do
   [ "$dry" = yes ] || problem "$p: the dry export is not the file's samples"
 done
 
-# One row: an export against a render.
+# One row: an export against a render. COUNTS "yes" makes a difference a
+# failed check. The inside placement's render runs on to the end of the file,
+# and is compared over the export's length.
 row() {
   local p=$1 format=$2 setting=$3 export=$4 render=$5 at=$6 counts=$7
-  local n_export n_render same residual first
+  local n_export n_render frames="" same residual first
   n_export=$(soxi -s "$export" 2>/dev/null || echo '?')
   n_render=$(soxi -s "$render" 2>/dev/null || echo '?')
-  same=$(compare "$export" "$render")
+  [ "$p" = inside ] && frames=$((inside_end - inside_start))
+  same=$(compare "$export" "$render" $frames)
   residual="-" first="-"
   if [ "$same" != yes ] && [ -s "$export" ] && [ -s "$render" ]; then
-    residual=$(diff_level "$export" "$render")
-    first=$(first_difference "$export" "$render")
+    residual=$(diff_level "$export" "$render" $frames)
+    first=$(first_difference "$export" "$render" $frames)
     same=NO
   fi
   printf '%-10s %-6s %-8s %-8s %-17s %-10s %-26s %s\n' "$p" "$format" "$setting" "$at" "$n_export / $n_render" "$same" "$residual" "$first"
   if [ "$counts" = yes ]; then
-    [ "$n_export" = "$n_render" ] || problem "$p $format $setting: the export has $n_export samples, the render $n_render"
+    if [ -n "$frames" ]; then
+      { [ "$n_export" = "$frames" ] && [ "$n_render" = "$((length - inside_start))" ]; } ||
+        problem "$p $format $setting: the export has $n_export samples (want $frames), the render $n_render (want $((length - inside_start)))"
+    else
+      [ "$n_export" = "$n_render" ] || problem "$p $format $setting: the export has $n_export samples, the render $n_render"
+    fi
     [ "$same" = yes ] || problems=$((problems + 1))
   fi
 }
@@ -143,6 +148,7 @@ row() {
 echo
 echo "Ardour's export against palimpsester-render (buffer $buffer):"
 printf '%-10s %-6s %-8s %-8s %-17s %-10s %-26s %s\n' placement format setting "--at" "samples exp/ren" identical "residual RMS / peak" "first differing frame"
+echo "(inside: the render runs on to the file's end and is compared over the export's $((inside_end - inside_start)) samples)"
 for p in "${placements[@]}"; do
   case $p in
     at0) at=0 ;;
@@ -156,20 +162,11 @@ for p in "${placements[@]}"; do
   done
 done
 echo
-echo "For information, --at less the plug-in's latency as Ardour reports it ($latency samples):"
-for p in "at$placed_at" inside; do
-  at=$placed_at
-  [ "$p" = inside ] && at=$inside_start
-  for format in "${formats[@]}"; do
-    for setting in "${settings[@]}"; do
-      row "$p" "$format" "$setting" "$out/$p-$format-$setting.wav" "$renders/$p-$setting-less-latency.wav" "$((at - latency))" no
-    done
-  done
-done
-echo
 echo "For information, the file placed at $placed_at rendered with --at 0 instead (LV2 export):"
 for setting in "${settings[@]}"; do
   row "at$placed_at" lv2 "$setting" "$out/at$placed_at-lv2-$setting.wav" "$renders/at$placed_at-$setting-rendered-at0.wav" 0 no
+  [ "$(compare "$out/at$placed_at-lv2-$setting.wav" "$renders/at$placed_at-$setting-rendered-at0.wav")" != yes ] ||
+    problem "at$placed_at $setting: the render at the wrong position equals the export, so the comparison proves nothing"
 done
 
 # The busy setting reaches both: its exports and renders differ from the

@@ -12,22 +12,27 @@
 # own. Capture processors (scripts/ardour/capture-dsp.lua) keep the master
 # bus and the track's signal before and after the plug-in.
 #
-# Prints, per run, the level of wet minus dry at the master bus relative to
-# the dry level, and the same difference taken from the captures around the
-# plug-in (its output moved back by its latency), and checks that:
+# Prints, per run, the level of the plug-in's output less its input (the
+# output taken a latency later, from the captures around it) relative to the
+# dry level, the same at the master bus, and where Ardour placed the dry
+# track, and checks that:
 #   - the transport ran in the direction asked, at speed 1 (from the
 #     positions the capture saw);
 #   - the transparent setting nulls (below -100 dB) in both directions, which
-#     proves the measurement: the tracks line up and the dry track cancels;
+#     proves the measurement;
 #   - backwards the effect is there as much as forwards: wet minus dry is
 #     within 3 dB of the forward run's level and above -20 dB (an effect that
 #     restarted or fell silent would null towards the transparent result);
-#   - the master bus's figure agrees with the captures' within 0.5 dB.
+#   - where Ardour lines the dry track up with the plug-in's output, the
+#     master bus's figure agrees with the captures' within 0.5 dB (and nulls
+#     for the transparent setting). Ardour 7.3 does not always line it up
+#     when playing backwards (it has placed it two latencies off); that is
+#     noted, and the captures' figure, which does not depend on it, counts.
 # Exits non-zero when a run fails or a check does not hold. Takes about 2
 # minutes; uses the bundles already built in build/ (or in
 # $PALIMPSESTER_BUILD_DIR) and installs Ardour and sox from Debian's packages
 # when they are missing. With PALIMPSESTER_REVERSE_OUT=folder the captures
-# (as WAV) and logs are copied there.
+# (as 32-bit float WAV) and logs are copied there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 lua_dir="$root/scripts/ardour"
@@ -88,15 +93,16 @@ done
 # --- The measurements ---------------------------------------------------------------
 problems=0
 problem() { echo "  PROBLEM: $*"; problems=$((problems + 1)); }
+notes=()
 
-# a - b in dB, where either may be -inf.
-db_minus() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-inf") print "-inf"; else if (b == "-inf") print "inf"; else printf "%.1f\n", a - b }'; }
+# a - b in dB, where a may be -inf.
+db_minus() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-inf") print "-inf"; else printf "%.1f\n", a - b }'; }
 # Whether a level in dB (maybe -inf) is below a bound.
-db_below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a == "-inf" || (a != "inf" && a + 0 < b + 0)) }'; }
+db_below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a == "-inf" || a + 0 < b + 0) }'; }
 
-declare -A rel_master rel_aligned
+declare -A effect master_level lined_up
 echo
-printf '%-5s %-12s %-8s %-20s %-9s %-17s %-9s %s\n' format setting playback "transport" "dry RMS" "master (wet-dry)" "re dry" "captures: post - pre, re dry"
+printf '%-5s %-12s %-8s %-18s %-8s %-26s %-26s %s\n' format setting playback transport "dry" "wet - dry (plug-in)" "master bus (wet - dry)" "dry track lag"
 for format in "${formats[@]}"; do
   for setting in "${settings[@]}"; do
     for direction in "${directions[@]}"; do
@@ -108,29 +114,29 @@ for format in "${formats[@]}"; do
       fi
       latency=$(sed -n 's/^reverse: .* plug-in latency \([0-9]*\) samples$/\1/p' "$log")
       read -r frames _ first last < <(sed -n 's/^reverse: capture pre //p' "$log")
-      for part in pre post master; do
-        sox -V1 -t raw -r "$rate" -c 2 -e floating-point -b 32 "$captures/$tag-$part.raw" "$captures/$tag-$part.wav"
-      done
       # The transport ran as asked: in the direction asked, and as far as
       # the capture is long (speed 1), give or take a buffer.
       moved=$((last - first))
       [ "$direction" = reverse ] && moved=$((first - last))
       if [ "$frames" -lt $((3 * rate)) ] || [ "$moved" -lt $((frames - 2048)) ] || [ "$moved" -gt $((frames + 2048)) ]; then
         problem "$tag: the transport went from $first to $last while $frames frames were captured"
+        continue
       fi
       # Measured from 0.5 s after the start (the transport's declick and the
-      # plug-in's start), to a latency and 0.25 s before the end.
+      # plug-in's start) to a latency and 0.25 s before the end.
       skip=$((rate / 2))
       length=$((frames - skip - latency - rate / 4))
-      dry_level=$(sox -V1 "$captures/$tag-pre.wav" -n trim "${skip}s" "${length}s" stats 2>&1 | awk '/^RMS lev dB/ { print $4 }')
-      master_level=$(sox -V1 "$captures/$tag-master.wav" -n trim "${skip}s" "${length}s" stats 2>&1 | awk '/^RMS lev dB/ { print $4 }')
-      sox -V1 "$captures/$tag-post.wav" "$captures/$tag-post-aligned.wav" trim "${latency}s"
-      aligned_level=$(sox -V1 -m -v 1 "$captures/$tag-post-aligned.wav" -v -1 "$captures/$tag-pre.wav" -n trim "${skip}s" "${length}s" stats 2>&1 | awk '/^RMS lev dB/ { print $4 }')
-      rel_master[$tag]=$(db_minus "$master_level" "$dry_level")
-      rel_aligned[$tag]=$(db_minus "$aligned_level" "$dry_level")
-      printf '%-5s %-12s %-8s %-20s %-9s %-17s %-9s %s\n' "$format" "$setting" "$direction" "$first -> $last" \
-        "$dry_level" "$master_level dBFS" "${rel_master[$tag]} dB" "${rel_aligned[$tag]} dB"
-      db_below "$dry_level" -40 && problem "$tag: the dry signal is (nearly) silent: $dry_level dBFS"
+      read -r _ dry _ plugin _ bus _ lag < <(perl "$lua_dir/reverse-measure.pl" "$captures/$tag" "$latency" "$skip" "$length")
+      effect[$tag]=$(db_minus "$plugin" "$dry")
+      master_level[$tag]=$(db_minus "$bus" "$dry")
+      lined_up[$tag]=no
+      [ "$lag" = "$latency" ] && lined_up[$tag]=yes
+      printf '%-5s %-12s %-8s %-18s %-8s %-26s %-26s %s\n' "$format" "$setting" "$direction" "$first -> $last" "$dry" \
+        "$plugin (${effect[$tag]} dB re dry)" "$bus (${master_level[$tag]} dB re dry)" "$lag$([ "$lag" = "$latency" ] && echo " (lined up)")"
+      db_below "$dry" -40 && problem "$tag: the dry signal is (nearly) silent: $dry dBFS"
+      if [ "${lined_up[$tag]}" = no ]; then
+        notes+=("$tag: Ardour placed the dry track at lag $lag, not the plug-in's latency $latency: the master bus's figure is off")
+      fi
     done
   done
 done
@@ -139,28 +145,41 @@ echo
 for format in "${formats[@]}"; do
   for setting in "${settings[@]}"; do
     forward="$format-$setting-forward" reverse="$format-$setting-reverse"
-    [ -n "${rel_master[$forward]:-}" ] && [ -n "${rel_master[$reverse]:-}" ] || continue
+    if [ -z "${effect[$forward]:-}" ] || [ -z "${effect[$reverse]:-}" ]; then continue; fi
     for tag in "$forward" "$reverse"; do
       if [ "$setting" = transparent ]; then
-        db_below "${rel_master[$tag]}" -100 && db_below "${rel_aligned[$tag]}" -100 ||
-          problem "$tag: the transparent setting does not null: ${rel_master[$tag]} dB at the master bus, ${rel_aligned[$tag]} dB from the captures"
-      elif ! awk -v a="${rel_master[$tag]}" -v b="${rel_aligned[$tag]}" 'BEGIN { d = a - b; exit !(a != "-inf" && b != "-inf" && d < 0.5 && d > -0.5) }'; then
-        problem "$tag: the master bus (${rel_master[$tag]} dB) and the captures (${rel_aligned[$tag]} dB) disagree"
+        db_below "${effect[$tag]}" -100 || problem "$tag: the transparent setting does not null: ${effect[$tag]} dB"
+        if [ "${lined_up[$tag]}" = yes ] && ! db_below "${master_level[$tag]}" -100; then
+          problem "$tag: the master bus does not null: ${master_level[$tag]} dB"
+        fi
+      elif [ "${lined_up[$tag]}" = yes ] &&
+           ! awk -v a="${master_level[$tag]}" -v b="${effect[$tag]}" 'BEGIN { exit !(a != "-inf" && b != "-inf" && a - b < 0.5 && b - a < 0.5) }'; then
+        problem "$tag: the master bus (${master_level[$tag]} dB) and the captures (${effect[$tag]} dB) disagree"
       fi
     done
     if [ "$setting" != transparent ]; then
-      if db_below "${rel_master[$reverse]}" -20 || db_below "${rel_master[$reverse]}" "$(db_minus "${rel_master[$forward]}" 3)"; then
-        problem "$format $setting: backwards, wet minus dry is ${rel_master[$reverse]} dB re dry, forwards ${rel_master[$forward]} dB"
+      if db_below "${effect[$reverse]}" -20 || db_below "${effect[$reverse]}" "$(db_minus "${effect[$forward]}" 3)"; then
+        problem "$format $setting: backwards, wet minus dry is ${effect[$reverse]} dB re dry, forwards ${effect[$forward]} dB"
       else
-        echo "$format $setting: wet minus dry re dry: forwards ${rel_master[$forward]} dB, backwards ${rel_master[$reverse]} dB"
+        echo "$format $setting: wet minus dry re dry: forwards ${effect[$forward]} dB, backwards ${effect[$reverse]} dB"
       fi
     fi
   done
 done
+for note in ${notes[@]+"${notes[@]}"}; do echo "Note: $note"; done
 
 if [ -n "${PALIMPSESTER_REVERSE_OUT:-}" ]; then
   mkdir -p "$PALIMPSESTER_REVERSE_OUT"
-  cp "$captures"/*.wav "$tmp"/logs/*.log "$PALIMPSESTER_REVERSE_OUT/" 2>/dev/null || true
+  # A WAV header before the samples as they are (sox would clip them at
+  # full scale).
+  for raw in "$captures"/*.raw; do
+    [ -e "$raw" ] || continue
+    wav="$PALIMPSESTER_REVERSE_OUT/$(basename "$raw" .raw).wav"
+    perl -e 'local $/; my $d = <STDIN>; my $n = length $d;
+      print "RIFF", pack ("V", 36 + $n), "WAVEfmt ", pack ("VvvVVvv", 16, 3, 2, $ARGV[0], $ARGV[0] * 8, 8, 32), "data", pack ("V", $n), $d' \
+      "$rate" <"$raw" >"$wav"
+  done
+  cp "$tmp"/logs/*.log "$PALIMPSESTER_REVERSE_OUT/"
 fi
 
 elapsed=$(($(date +%s) - started))

@@ -186,7 +186,7 @@ void PluginProcessor::followTransport (const juce::AudioBuffer<float>& buffer, i
 
     if (head == nullptr)
     {
-        timeline.forget();
+        timeline.forgetEverything();
         return;
     }
 
@@ -229,7 +229,7 @@ void PluginProcessor::restartAtTimeline (juce::int64 time, bool bypassed) noexce
     // comes out depends on where on the timeline the audio lies, not on
     // where the host started its transport or what it played before.
     constexpr auto reach = juce::vorn_dsp::TimelineFollower::reach;
-    const auto sinceOrigin = juce::jlimit (-reach, reach, time) + reach;
+    const auto sinceOrigin = juce::jlimit ((juce::int64) 0, reach, time) + reach;
     const auto partial = (int) (sinceOrigin % internalBlockSize);
 
     fifo.startBlockHere ([this, bypassed] (juce::dsp::AudioBlock<float>& block) { processInternalBlock (block, bypassed); },
@@ -242,7 +242,7 @@ void PluginProcessor::reset()
     const juce::SpinLock::ScopedLockType hold (fifoLock);
     dsp.reset();
     fifo.reset();
-    timeline.forget();
+    timeline.forgetEverything();
     wasBypassed.store (false, std::memory_order_relaxed);
 }
 

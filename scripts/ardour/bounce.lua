@@ -5,7 +5,8 @@
 --   ardour7-lua bounce.lua SESSION_DIR BUFFER FORMAT SETTING START END OUT_WAV PRESET_ID [VST3_BUNDLE]
 --
 -- FORMAT is lv2, vst3 or none (no plug-in: the dry reference), SETTING is
--- default or busy, START and END are sample positions, PRESET_ID names the
+-- default or the name of a setting file beside this script (busy for
+-- busy.setting; see settings.lua), START and END are sample positions, PRESET_ID names the
 -- export preset (float WAV at the session rate, no dither, no normalising)
 -- that the shell script puts in the private configuration folder. With
 -- VST3_BUNDLE, the VST3 plug-in Ardour lists must be the one in that bundle.
@@ -27,19 +28,10 @@ if not preset_id or not buffer or not range_start or not range_end or range_end 
 	fail ("usage: bounce.lua SESSION_DIR BUFFER FORMAT SETTING START END OUT_WAV PRESET_ID [VST3_BUNDLE]")
 end
 
--- The busy setting in plain units, in the order of parameters.lua. LV2
--- takes these values as they are, keyed by the property symbols of the
--- plug-in's manifest; VST3 takes each as a normalised value,
--- (value - min) / (max - min), keyed by the parameter name.
 -- ardour7-lua sets no arg[0]: this file's own path tells its folder.
 local script_dir = debug.getinfo (1, "S").source:match ("^@(.*)/[^/]*$") or "."
-local parameters = dofile (script_dir .. "/parameters.lua")
 local new_plugin = dofile (script_dir .. "/new-plugin.lua")
-local busy_values = { 1, 40, 47, 23, 60, 13, 5, 80, 91, 1, 110 } -- Parallel, Tone 40, three stages
-local busy = {}
-for i, p in ipairs (parameters) do
-	busy[i] = { p[1], p[2], busy_values[i], p[3], p[4] }
-end
+local apply_setting = dofile (script_dir .. "/settings.lua")
 
 ---------------------------------------------------------------------------
 -- The session, on the Dummy backend with the requested buffer size.
@@ -65,21 +57,12 @@ for r in track:playlist ():region_list ():iter () do
 	if r:position ():samples () > range_start or (r:position () + r:length ()):samples () < range_end then
 		fail ("the test signal does not cover the range")
 	end
+	print (string.format ("bounce: the test signal lies at %d..%d", r:position ():samples (),
+		(r:position () + r:length ()):samples ()))
 end
 
 ---------------------------------------------------------------------------
 -- The plug-in, first in the track's chain, with the requested setting.
-local function find_control (insert, suffix)
-	local automatable = insert:to_automatable ()
-	for param in automatable:all_automatable_params ():iter () do
-		local control = automatable:automation_control (param, false)
-		if not control:isnil () and control:name ():sub (-#suffix) == suffix then
-			return control
-		end
-	end
-	return nil
-end
-
 if format ~= "none" then
 	local proc = new_plugin (format, vst3_bundle, fail)
 	if track:add_processor_by_index (proc, 0, nil, true) ~= 0 then fail ("cannot insert the plug-in") end
@@ -88,32 +71,7 @@ if format ~= "none" then
 	print (string.format ("bounce: %s plug-in '%s' inserted, latency %d samples",
 		format, plugin:name (), insert:signal_latency ()))
 
-	if setting == "busy" then
-		for _, p in ipairs (busy) do
-			local vst3_name, lv2_symbol, value, lo, hi = table.unpack (p)
-			if format == "lv2" then
-				-- JUCE's LV2 parameters are patch properties, not control
-				-- ports; Ardour shows each as a property control and sends
-				-- a patch:Set to the plug-in when it is set.
-				local control = find_control (insert, ":" .. lv2_symbol)
-				if not control then fail ("no LV2 property " .. lv2_symbol) end
-				control:set_value (value, PBD.GroupControlDisposition.NoGroup)
-				print (string.format ("bounce:   %-14s = %g", lv2_symbol, control:get_value ()))
-			else
-				local index = nil
-				for i = 0, plugin:parameter_count () - 1 do
-					if plugin:parameter_is_control (i) and plugin:parameter_label (i) == vst3_name then index = i end
-				end
-				if not index then fail ("no VST3 parameter " .. vst3_name) end
-				local normalised = (value - lo) / (hi - lo)
-				ARDOUR.LuaAPI.set_processor_param (proc, index, normalised)
-				print (string.format ("bounce:   %-14s = %.6f (normalised, %g)", vst3_name,
-					ARDOUR.LuaAPI.get_processor_param (proc, index), value))
-			end
-		end
-	elseif setting ~= "default" then
-		fail ("unknown setting " .. setting)
-	end
+	apply_setting (proc, format, setting, fail, "bounce")
 	-- Parameter changes reach the plug-in in the next process cycles.
 	ARDOUR.LuaAPI.wait_for_process_callback (8, 2000)
 end

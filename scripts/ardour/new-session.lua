@@ -1,14 +1,16 @@
--- Creates a session for scripts/ardour-bounces.sh: 48 kHz on the Dummy
--- backend, one stereo track "Test" whose input is left unconnected, and the
--- test signal on it from position 0.
+-- Creates a session for the scripts that export through Ardour
+-- (scripts/ardour/exports.sh): 48 kHz on the Dummy backend, one stereo track
+-- "Test" whose input is left unconnected, and the test signal on it from
+-- POSITION (a sample of the timeline, 0 when not given).
 --
---   ardour7-lua new-session.lua SESSION_DIR BUFFER LEFT_WAV RIGHT_WAV
+--   ardour7-lua new-session.lua SESSION_DIR BUFFER LEFT_WAV RIGHT_WAV [POSITION]
 --
 -- LEFT_WAV and RIGHT_WAV are the two channels of the test signal as mono
 -- files. The session is saved and closed, and scripts/ardour/bounce.lua loads
 -- it in a process of its own, as a project is opened again.
 
 local session_dir, buffer, left_wav, right_wav = arg[1], tonumber (arg[2]), arg[3], arg[4]
+local position = tonumber (arg[5] or "0")
 local RATE = 48000
 
 local function fail (msg)
@@ -16,8 +18,8 @@ local function fail (msg)
 	os.exit (1)
 end
 
-if not right_wav or not buffer then
-	fail ("usage: new-session.lua SESSION_DIR BUFFER LEFT_WAV RIGHT_WAV")
+if not right_wav or not buffer or not position or position < 0 or position % 1 ~= 0 then
+	fail ("usage: new-session.lua SESSION_DIR BUFFER LEFT_WAV RIGHT_WAV [POSITION]")
 end
 
 local function read_file (path)
@@ -86,8 +88,8 @@ close_session ()
 ---------------------------------------------------------------------------
 -- The test signal. Ardour 7.3's Lua offers no import, so the two channels go
 -- into the session's audio folder as its own sources, and the saved state gets
--- the sources, a whole-file region and that region at position 0 of the
--- track's playlist, as a recorded take would have them.
+-- the sources, a whole-file region and that region at POSITION in the
+-- track's playlist, as a recorded take moved there would have them.
 local audio_dir = session_dir .. "/interchange/" .. name .. "/audiofiles/"
 local left, right = read_file (left_wav), read_file (right_wav)
 local frames = wav_frames (left)
@@ -100,10 +102,13 @@ local xml = read_file (state_file)
 local counter = tonumber (xml:match ('<Session [^>]-id%-counter="(%d+)"'))
 if not counter then fail ("no id-counter in " .. state_file) end
 local src_l, src_r, whole_id, region_id = counter + 1, counter + 2, counter + 3, counter + 4
--- Ardour 7 stores times in superclock ticks, 282240000 a second.
-local length = string.format ("a%d@a0", frames * (282240000 // RATE))
+-- Ardour 7 stores times in superclock ticks, 282240000 a second; a region's
+-- length holds its position on the timeline after the "@".
+local ticks = 282240000 // RATE
+local whole_length = string.format ("a%d@a0", frames * ticks)
+local placed_length = string.format ("a%d@a%d", frames * ticks, position * ticks)
 
-local function region_xml (rname, id, whole)
+local function region_xml (rname, id, whole, length)
 	return string.format (
 		'<Region name="%s" muted="0" opaque="1" locked="0" video-locked="0" automatic="%d" whole-file="%d"'
 		.. ' import="0" external="0" sync-marked="0" left-of-split="0" right-of-split="0" hidden="0"'
@@ -132,10 +137,11 @@ xml = replace_once (xml, "<Sources/>", function ()
 		.. string.format (source, "Test-R.wav", src_r) .. "  </Sources>"
 end)
 xml = replace_once (xml, "<Regions/>", function ()
-	return "<Regions>\n    " .. region_xml ("Test", whole_id, true) .. "\n  </Regions>"
+	return "<Regions>\n    " .. region_xml ("Test", whole_id, true, whole_length) .. "\n  </Regions>"
 end)
 xml = replace_once (xml, '(<Playlist [^>]-name="Test" [^>]-)/>', function (open_tag)
-	return open_tag .. ">\n      " .. region_xml ("Test.1", region_id, false) .. "\n    </Playlist>"
+	return open_tag .. ">\n      " .. region_xml ("Test.1", region_id, false, placed_length) .. "\n    </Playlist>"
 end)
 write_file (state_file, xml)
-print (string.format ("new-session: %s, %d-sample buffers, test signal of %d samples", session_dir, buffer, frames))
+print (string.format ("new-session: %s, %d-sample buffers, test signal of %d samples at %d",
+	session_dir, buffer, frames, position))

@@ -101,9 +101,11 @@ TEST (Rendering, AnImpulseLinesUpWithItsSourceOrKeepsTheReportedDelay)
 TEST (Rendering, EqualsWhatTheProcessorGivesBlockByBlockFromItsTimelinePosition)
 {
     // Settings made directly on one processor, which a host plays from a
-    // timeline position, against the renderer's own instance restored from
-    // their state, told the same position and driven in other blocks.
-    for (const juce::int64 at : { (juce::int64) 0, (juce::int64) 123457 })
+    // timeline position (reporting, as a latency-compensating host does,
+    // where the output lands: one latency before the audio), against the
+    // renderer's own instance restored from their state, told the same
+    // position and driven in other blocks.
+    for (const juce::int64 at : { (juce::int64) 0, (juce::int64) 500, (juce::int64) 123457 })
         for (const auto* preset : { "", "Funboi", "Black saint" })
         {
             PluginProcessor direct;
@@ -125,7 +127,7 @@ TEST (Rendering, EqualsWhatTheProcessorGivesBlockByBlockFromItsTimelinePosition)
             juce::MidiBuffer midi;
             for (int start = 0; start < expected.getNumSamples(); start += 64)
             {
-                head.time = at + start;
+                head.time = rendering::timelinePositionReported (at + start, direct.getLatencySamples());
                 juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), 2, start,
                                                 juce::jmin (64, expected.getNumSamples() - start));
                 direct.processBlock (block, midi);

@@ -28,6 +28,11 @@ struct PlayHeadAttachment
 };
 } // namespace
 
+juce::int64 timelinePositionReported (juce::int64 audioPosition, juce::int64 latency)
+{
+    return juce::jmax ((juce::int64) 0, audioPosition - latency);
+}
+
 std::unique_ptr<PluginProcessor> makeInstance (const juce::MemoryBlock& state, int channels, double sampleRate, int blockSize)
 {
     auto instance = std::make_unique<PluginProcessor>();
@@ -77,7 +82,7 @@ bool stream (PluginProcessor& instance, int channels, int blockSize, bool keepLa
             break;
 
         block.setSize (channels, count, true, false, true);
-        head.time = timelineStart + start;
+        head.time = timelinePositionReported (timelineStart + start, latency);
         instance.processBlock (block, midi);
 
         // Only what lies past the trimmed delay is kept.

@@ -15,6 +15,13 @@ namespace rendering
     when the state cannot be restored or the layout is refused. */
 std::unique_ptr<PluginProcessor> makeInstance (const juce::MemoryBlock& state, int channels, double sampleRate, int blockSize);
 
+/** The timeline position a DAW reports to a plug-in of `latency` samples
+    while it feeds it the audio of `audioPosition`: the position where the
+    plug-in's output lands, one latency before the audio it hears, as a
+    latency-compensating host (Ardour) reads the audio ahead; never before
+    the timeline's start. */
+juce::int64 timelinePositionReported (juce::int64 audioPosition, juce::int64 latency);
+
 /** Fills the start of a block with up to the frames asked for; returns
     how many, fewer only once the input has ended. */
 using Pull = std::function<int (juce::AudioBuffer<float>& block, int frames)>;
@@ -26,10 +33,10 @@ using Push = std::function<bool (const juce::AudioBuffer<float>& block, int star
 /** Runs what `pull` gives through the prepared instance in blocks of
     `blockSize`, then as much silence as the latency, so that the last input
     sample comes out, and hands the output to `push` block by block.
-    The instance hears the input as a DAW plays a region: its play head
-    reports a transport that starts rolling at `timelineStart` with the
-    input's first sample and moves on with every block, so the effect's
-    segment grids stand where they stand for a region at that position.
+    The instance hears the input as a DAW plays a region that starts at
+    `timelineStart`: its play head reports a transport rolling from there,
+    at the positions `timelinePositionReported` gives, so the effect's
+    segment grids stand where they stand in such a DAW's export.
     Trimmed, the output is as long as the input and starts `latency`
     samples into what the plug-in gave; kept, it is that much longer and
     starts with the delay. Memory stays that of one block, however long the

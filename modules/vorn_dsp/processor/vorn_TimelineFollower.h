@@ -36,8 +36,11 @@ namespace juce::vorn_dsp
       jumps in every block costs one restart per spacing.
 
     Reported positions are kept within +-2^50 samples (over 40 years at
-    768 kHz), so that no arithmetic on them can overflow. Audio thread; no
-    allocation. */
+    768 kHz), so that no arithmetic on them can overflow. A restart before
+    the timeline's start restarts at its start, as the VST3 interface
+    reports such positions: hosts that pass negative positions through
+    (LV2's, during a pre-roll before 0) then give what the others give.
+    Audio thread; no allocation. */
 class TimelineFollower
 {
 public:
@@ -59,19 +62,16 @@ public:
     {
         minimumSpacing = jmax ((int64) 0, minimumSpacingSamples);
         tolerance = jmax ((int64) 0, toleranceSamples);
-        forget();
+        forgetEverything();
     }
 
-    /** The transport is unknown again (no play head, a prepare, a reset):
-        the next block that reports a rolling transport is a start. */
-    void forget() noexcept
+    /** Nothing is known of the transport any more (no play head, a prepare,
+        a reset): the next block that reports a rolling transport is a
+        start. */
+    void forgetEverything() noexcept
     {
-        rolling = false;
-        settling = false;
-        pendingJump = false;
-        pendingStart = false;
-        direction = 0;
-        sinceRestart = neverRestarted;
+        hasReported = false;
+        forget();
     }
 
     /** One host block of `numSamples` samples; `report` is null when the
@@ -83,18 +83,76 @@ public:
     template <typename BlockIsSilent>
     std::optional<int64> follow (const Report* report, int numSamples, BlockIsSilent&& blockIsSilent) noexcept
     {
+        const auto samples = (int64) jmax (0, numSamples);
+        const auto restartAt = decide (report, blockIsSilent);
+
+        sinceReport = jmin (reach, sinceReport + samples);
+        sinceKnown = jmin (reach, sinceKnown + samples);
+        sinceRestart = jmin (neverRestarted, sinceRestart + samples);
+        return restartAt;
+    }
+
+private:
+    /** The transport stopped: the next block that reports it rolling is a
+        start. What it reported last is kept, to tell a pre-roll. */
+    void forget() noexcept
+    {
+        rolling = false;
+        settling = false;
+        pendingJump = false;
+        pendingStart = false;
+        direction = 0;
+        sinceRestart = neverRestarted;
+    }
+
+    template <typename BlockIsSilent>
+    std::optional<int64> decide (const Report* report, BlockIsSilent& blockIsSilent) noexcept
+    {
         std::optional<int64> restartAt;
 
-        if (report != nullptr && (! report->playing || ! report->hasTime))
+        if (report != nullptr && ! report->hasTime)
         {
+            hasReported = false;
             forget();
             return restartAt;
+        }
+
+        if (report != nullptr)
+        {
+            // A transport that says it is stopped while its position moves on
+            // with the audio is rolling in: LV2 hosts report a speed of 0
+            // through a pre-roll whose audio the plug-in already hears. One
+            // that stands still is stopped.
+            const auto time = jlimit (-reach, reach, report->time);
+            const bool movesWithTheAudio = hasReported && time != lastReported && time == lastReported + sinceReport;
+            lastReported = time;
+            sinceReport = 0;
+            hasReported = true;
+
+            if (! report->playing && ! movesWithTheAudio)
+            {
+                forget();
+                return restartAt;
+            }
         }
 
         if (report == nullptr && ! rolling)
             return restartAt;
 
-        const auto position = report != nullptr ? readPosition (jlimit (-reach, reach, report->time)) : estimatedPosition();
+        const auto position = report != nullptr ? readPosition (lastReported) : estimatedPosition();
+
+        // A block without a report while the transport stands at its start
+        // (LV2 hosts report the start once, then nothing while their
+        // pre-roll climbs towards 0) is the start again as long as the
+        // position it must have stays there.
+        if (report == nullptr && settling)
+        {
+            if (std::abs (onTimeline (position) - onTimeline (startTime)) <= tolerance)
+                pendingStart = ! pendingJump;
+            else
+                settling = false;
+        }
+
         const auto silent = settling || pendingStart ? blockIsSilent() : false;
 
         if (pendingStart && ! silent)
@@ -102,7 +160,7 @@ public:
             // The first sound after the lead-in: the effect starts here.
             pendingStart = false;
             settling = false;
-            restartAt = position;
+            restartAt = onTimeline (position);
         }
         else if (settling && ! silent)
         {
@@ -113,18 +171,15 @@ public:
         {
             pendingJump = false;
             pendingStart = false;
-            restartAt = position;
+            restartAt = onTimeline (position);
         }
 
         if (restartAt.has_value())
             sinceRestart = 0;
 
-        sinceKnown = jmin (reach, sinceKnown + jmax (0, numSamples));
-        sinceRestart = jmin (neverRestarted, sinceRestart + jmax (0, numSamples));
         return restartAt;
     }
 
-private:
     /** Takes a reported position in; returns it. Notes a start, a jump or
         a lead-in block, for `follow` to carry out. */
     int64 readPosition (int64 time) noexcept
@@ -141,7 +196,7 @@ private:
             return time;
         }
 
-        if (settling && std::abs (time - startTime) <= tolerance)
+        if (settling && std::abs (onTimeline (time) - onTimeline (startTime)) <= tolerance)
         {
             // Still standing at the start: if nothing but silence came, the
             // start may lie further on; restarting in silence is free.
@@ -183,6 +238,10 @@ private:
         that changed, in the direction the transport moves. */
     int64 estimatedPosition() const noexcept { return direction < 0 ? knownTime - sinceKnown : knownTime + sinceKnown; }
 
+    /** Where on the timeline a position lies: a position before its start
+        counts as the start. */
+    static int64 onTimeline (int64 position) noexcept { return jlimit ((int64) 0, reach, position); }
+
     static constexpr int64 neverRestarted = std::numeric_limits<int64>::max() / 2;
 
     int64 minimumSpacing = 0;
@@ -192,6 +251,10 @@ private:
     int64 knownTime = 0;  // the last position that changed
     int64 sinceKnown = 0; // samples from the start of its block to this one's
     int direction = 0;    // +1 forward, -1 backward, 0 not yet known
+
+    bool hasReported = false; // whether a position came since the transport was last unknown
+    int64 lastReported = 0;   // the last position reported, also while stopped
+    int64 sinceReport = 0;    // samples from the start of its block to this one's
 
     int64 startTime = 0;
     bool settling = false;     // standing at the start, silence only

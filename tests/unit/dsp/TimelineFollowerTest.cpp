@@ -53,14 +53,16 @@ TEST (TimelineFollower, StartsWhereTheTransportStartsAndOnlyThere)
 
     for (const double rate : { 1.0, 0.25, 0.5, 1.5, 2.0, 4.0, -0.25, -1.0, -4.0 })
     {
-        follower.forget();
+        follower.forgetEverything();
         EXPECT_EQ (restarts (follower, rolling (1000000, 200, rate)), (Restarts { { 0, 1000000 } })) << "rate " << rate;
     }
 
-    // Stopped blocks forget the transport: playing again is a start.
-    follower.forget();
+    // A stopped block (standing where the last one was) forgets the
+    // transport: playing again is a start.
+    follower.forgetEverything();
     auto blocks = rolling (0, 10);
     blocks[4].playing = false;
+    blocks[4].time = blocks[3].time;
     EXPECT_EQ (restarts (follower, blocks), (Restarts { { 0, 0 }, { 5, 5 * 512 } }));
 }
 
@@ -74,14 +76,14 @@ TEST (TimelineFollower, JitterStillnessAndSilenceBetweenReportsAreNoJumps)
         jittered[i].time += (int64) (i * 7 % 5) - 2;
     EXPECT_EQ (restarts (follower, jittered).size(), 1u);
 
-    follower.forget();
+    follower.forgetEverything();
     std::vector<Block> frozen (100, Block { true, true, 7000 });
     EXPECT_EQ (restarts (follower, frozen), (Restarts { { 0, 7000 } }));
 
     // Reports only every eighth block, and a stale one repeated between.
     for (const bool stale : { false, true })
     {
-        follower.forget();
+        follower.forgetEverything();
         auto sparse = rolling (9000, 100);
         for (size_t i = 0; i < sparse.size(); ++i)
             if (i % 8 != 0)
@@ -107,7 +109,7 @@ TEST (TimelineFollower, LoopsAndLocatesRestartWhereTheyLand)
     // A short loop back (two blocks) while playing forward, a locate forward
     // past what any playback rate reaches, and one backwards while playing
     // backwards.
-    follower.forget();
+    follower.forgetEverything();
     auto blocks = rolling (100000, 30);
     for (int i = 10; i < 30; ++i)
         blocks[(size_t) i].time -= 1024;
@@ -116,7 +118,7 @@ TEST (TimelineFollower, LoopsAndLocatesRestartWhereTheyLand)
     EXPECT_EQ (restarts (follower, blocks),
                (Restarts { { 0, 100000 }, { 10, 100000 + 10 * 512 - 1024 }, { 20, 100000 + 20 * 512 + 1124 } }));
 
-    follower.forget();
+    follower.forgetEverything();
     auto backwards = rolling (100000, 10, -1.0);
     backwards[6].time += 5000;
     for (int i = 7; i < 10; ++i)
@@ -144,7 +146,7 @@ TEST (TimelineFollower, RestartsKeepTheSpacingAndTakeAJumpInItWhenItIsOver)
 
     // A jump that comes in a block without a report is taken at the
     // position estimated from the last one.
-    follower.forget();
+    follower.forgetEverything();
     std::vector<Block> quiet { { true, true, 0, 512 }, { true, true, 900000, 512 }, { false }, { false }, { false }, { false } };
     EXPECT_EQ (restarts (follower, quiet), (Restarts { { 0, 0 }, { 4, 900000 + 3 * 512 } }));
 }
@@ -162,13 +164,13 @@ TEST (TimelineFollower, ALeadInAtTheStartRestartsAtTheFirstSound)
 
     // A region that starts with silence: the restart moves on with the
     // timeline to where the sound begins.
-    follower.forget();
+    follower.forgetEverything();
     auto quietStart = blocks;
     quietStart[5].silent = quietStart[6].silent = true;
     EXPECT_EQ (restarts (follower, quietStart), (Restarts { { 0, 0 }, { 7, 2 * 512 } }));
 
     // Sound while standing still: a host without a timeline; one start.
-    follower.forget();
+    follower.forgetEverything();
     EXPECT_EQ (restarts (follower, std::vector<Block> (50, Block { true, true, 0 })), (Restarts { { 0, 0 } }));
 }
 
@@ -184,8 +186,71 @@ TEST (TimelineFollower, PositionsAtTheEndsOfTheRangeNeitherOverflowNorJumpWithin
     const auto found = restarts (follower, blocks);
     ASSERT_EQ (found.size(), 4u);
     EXPECT_EQ (found[0].second, Follower::reach);
-    EXPECT_EQ (found[1].second, -Follower::reach);
+    EXPECT_EQ (found[1].second, 0);
     EXPECT_EQ (found[2].second, Follower::reach);
-    EXPECT_EQ (found[3].second, -Follower::reach);
+    EXPECT_EQ (found[3].second, 0);
+}
+
+/** Positions before the timeline's start (an LV2 host's pre-roll before
+    0) count as the start, as a VST3 host reports them: a pre-roll of
+    silence that climbs from below 0 restarts at the first sound, at 0. */
+TEST (TimelineFollower, PositionsBeforeTheStartCountAsTheStart)
+{
+    Follower follower;
+    follower.configure (901);
+
+    // Reported every block, or only at the start (LV2 hosts), the pre-roll
+    // climbing to 0, where the sound starts; and a region whose sound
+    // starts later, when the climb has passed 0.
+    for (const bool everyBlock : { true, false })
+    {
+        follower.forgetEverything();
+        std::vector<Block> blocks;
+        for (int i = 0; i < 4; ++i)
+            blocks.push_back ({ everyBlock || i == 0, true, -2048 + i * 512, 512, true });
+        for (const auto& b : rolling (0, 6))
+            blocks.push_back ({ everyBlock, true, b.time, 512, false });
+        EXPECT_EQ (restarts (follower, blocks), (Restarts { { 0, 0 }, { 4, 0 } })) << everyBlock;
+
+        follower.forgetEverything();
+        blocks[4].silent = blocks[5].silent = true;
+        EXPECT_EQ (restarts (follower, blocks), (Restarts { { 0, 0 }, { 6, 1024 } })) << everyBlock;
+    }
+}
+} // namespace
+
+namespace
+{
+/** Ardour's export from the timeline's start, block by block as the plug-in
+    sees it: the same region gives the same restart through both formats.
+    Its VST3 side reports a rolling transport at 0 from the first block of
+    the pre-roll on; its LV2 side reports a speed of 0 (stopped) through the
+    pre-roll while the position climbs from below 0 with the audio, and a
+    rolling transport only from 0 on. Either way the effect starts at the
+    first sound, at 0; a transport that stands still while stopped is no
+    pre-roll. */
+TEST (TimelineFollower, AHostsPreRollRestartsAtTheFirstSoundInEitherFormat)
+{
+    Follower follower;
+    follower.configure (901);
+
+    const std::vector<Block> vst3 { { true, false, 0, 512, true },   { true, false, 0, 512, true },   { true, true, 0, 123, true },
+                                    { true, true, 0, 389, false },   { true, true, 0, 512, false },   { true, true, 0, 512, false },
+                                    { true, true, 512, 512, false }, { true, true, 1024, 512, false } };
+    EXPECT_EQ (restarts (follower, vst3), (Restarts { { 2, 0 }, { 3, 0 } }));
+
+    follower.forgetEverything();
+    const std::vector<Block> lv2 { { false, false, 0, 512, true },    { true, false, 0, 512, true },     { false, false, 0, 512, true },
+                                   { true, false, -1024, 123, true }, { true, false, -901, 389, false }, { true, false, -512, 512, false },
+                                   { true, true, 0, 512, false },     { true, true, 512, 512, false } };
+    EXPECT_EQ (restarts (follower, lv2), (Restarts { { 4, 0 } }));
+
+    // Stopped and standing still (monitoring), then rolling from there.
+    follower.forgetEverything();
+    const std::vector<Block> stopped { { true, false, 5000, 512, false },
+                                       { true, false, 5000, 512, false },
+                                       { true, true, 5000, 512, false },
+                                       { true, true, 5512, 512, false } };
+    EXPECT_EQ (restarts (follower, stopped), (Restarts { { 2, 5000 } }));
 }
 } // namespace
