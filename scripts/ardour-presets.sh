@@ -22,28 +22,31 @@ tmp_name=ardour-presets
 source "$lua_dir/host-setup.sh"
 
 probe="$build_dir/tools/probe/palimpsester-probe"
-renderer="$build_dir/tools/render/palimpsester-render"
-for tool in "$probe" "$renderer"; do
-  [ -x "$tool" ] || { echo "error: $tool is missing: build palimpsester-probe and palimpsester-render first" >&2; exit 2; }
-done
+[ -x "$probe" ] || { echo "error: $probe is missing: build palimpsester-probe first" >&2; exit 2; }
 
 # --- What the list must hold, and the values each preset gives ------------------
+# The factory table's rows have as many columns as its header, which names
+# each column's parameter; a choice's value is its index among the choices
+# the parameter listing gives (PALIMPSESTER_PARAMETERS, from host-setup.sh).
 table="$root/resources/factory_presets.tsv"
 names="$tmp/names.txt"
 expected="$tmp/expected"
 mkdir -p "$expected"
 {
   echo Default
-  awk -F '\t' '!/^#/ && $1 != "Category" && NF == 13 { print $2 }' "$table"
+  awk -F '\t' '!/^#/ && $1 == "Category" { columns = NF; next } !/^#/ && columns && NF == columns { print $2 }' "$table"
 } >"$names"
 awk -F '\t' -v dir="$expected" '
-  $1 == "Category" { for (i = 3; i <= NF; ++i) id[i] = $i; next }
-  /^#/ || NF != 13 { next }
-  { file = dir "/" $2; for (i = 3; i <= 13; ++i) printf "%s=%s\n", id[i], ($i == "Series" ? 0 : ($i == "Parallel" ? 1 : $i)) > file; close (file) }
-' "$table"
-PALIMPSESTER_DATA_ROOT="$tmp/render-data" "$renderer" --list-parameters | awk '
-  NR > 1 { id = substr ($0, 1, 14); sub (/ +$/, "", id); d = $NF; printf "%s=%s\n", id, (d == "Series" ? 0 : (d == "Parallel" ? 1 : d)) }
-' >"$expected/Default"
+  FNR == NR { if (FNR > 1) { n = split ($9, c, ","); for (k = 1; k <= n; ++k) choice[$1, c[k]] = k - 1 } next }
+  /^#/ { next }
+  $1 == "Category" { columns = NF; for (i = 3; i <= NF; ++i) id[i] = $i; next }
+  columns && NF == columns {
+    file = dir "/" $2
+    for (i = 3; i <= NF; ++i) printf "%s=%s\n", id[i], ((id[i], $i) in choice ? choice[id[i], $i] : $i) > file
+    close (file)
+  }
+' "$PALIMPSESTER_PARAMETERS" "$table"
+awk -F '\t' 'NR > 1 { printf "%s=%s\n", $1, $6 }' "$PALIMPSESTER_PARAMETERS" >"$expected/Default"
 
 # Compares "ID=value" lines with the expected ones; prints what differs.
 compare_values() {

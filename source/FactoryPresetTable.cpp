@@ -45,13 +45,10 @@ bool isUsableName (const juce::String& name)
     return name.isNotEmpty() && ! name.containsAnyOf ("/\\:") && ! name.startsWithChar ('.');
 }
 
-/** For "Mode" the name of a choice, for the others a plain number. */
+/** A choice's name or a plain number, as the parameter takes it. */
 bool isUsableValue (const juce::String& id, const juce::String& value)
 {
-    if (id == "Mode")
-        return ModelTree::modeIndexOf (value) >= 0;
-
-    return juce::vorn_gui::wholeNumber (value).has_value();
+    return ModelTree::plainValueFromText (id, value).has_value();
 }
 } // namespace
 

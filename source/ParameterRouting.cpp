@@ -7,11 +7,11 @@ bool onMessageThread()
     return juce::MessageManager::existsAndIsCurrentThread();
 }
 
-/** Whether a parsed ID names one of the parameters: a global kind, or a
-    per-stage kind of stage 1 to numStages. */
-bool namesAParameter (ModelTree::ArgType type, int stage)
+/** The parameter a parsed ID names: a global kind, or a per-stage kind of
+    stage 1 to numStages; null for anything else. */
+const ModelTree::Parameter* parameterOf (ModelTree::ArgType type, int stage)
 {
-    return type != ModelTree::Invalid && (! ModelTree::isPerStage (type) || (stage >= 1 && stage <= ModelTree::numStages));
+    return ModelTree::find (type, stage);
 }
 } // namespace
 
@@ -43,12 +43,11 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
 {
     const auto* route = routeFor (parameterID);
 
-    if (route == nullptr || ! namesAParameter (route->type, route->stage))
+    if (route == nullptr)
         return;
 
-    const auto type = route->type;
-    const auto stage = route->stage;
-    writeToDsp (type, stage, newValue);
+    const auto& parameter = *route->parameter;
+    writeToDsp (parameter, newValue);
 
     const bool messageThread = onMessageThread();
 
@@ -63,71 +62,40 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
     if (labelUpdater.load() != nullptr)
     {
         if (messageThread)
-            callUpdateLabel (type, stage);
+            callUpdateLabel (parameter.kind->type, parameter.stage);
         else
-            requestFeedback (labelBit (type, stage));
+            requestFeedback (labelBit (parameter));
     }
 }
 
-void PluginProcessor::writeToDsp (ModelTree::ArgType type, int stage, float value)
+void PluginProcessor::writeToDsp (const ModelTree::Parameter& parameter, float value)
 {
-    if (! namesAParameter (type, stage))
-        return;
-
-    const auto index = stage - 1; // the DSP counts stages from 0
-
-    switch (type)
-    {
-        case ModelTree::NSegs: dsp.setSegmentCount (index, (int) value); break;
-        case ModelTree::SegSize: dsp.setSegmentMicroseconds (index, value); break;
-        case ModelTree::SegMix: dsp.setMix (index, value); break;
-        case ModelTree::Tone: dsp.setTone (value); break;
-        case ModelTree::Mode: dsp.setModeIndex ((int) value); break;
-
-        case ModelTree::Invalid:
-        default: break;
-    }
+    parameter.kind->writeToDsp (dsp, parameter.stage - 1, value);
 }
 
-juce::String PluginProcessor::labelText (ModelTree::ArgType type, int stage)
+juce::String PluginProcessor::labelText (const ModelTree::Parameter& parameter)
 {
-    using juce::vorn_dsp::prefixValueSeparator;
-    using juce::vorn_dsp::stringFromFloat;
+    const auto& kind = *parameter.kind;
+    auto* live = tree.parameter (parameter.id);
 
-    auto prefixed = [] (const std::string& name, const std::string& value, const std::string& postfix) {
-        return (name.empty() ? std::string() : name + prefixValueSeparator) + value + postfix;
-    };
-
-    if (! namesAParameter (type, stage))
+    if (live == nullptr)
         return {};
 
-    const auto index = (size_t) juce::jmax (0, stage - 1); // the DSP counts stages from 0
+    const auto value = live->convertFrom0to1 (live->getValue());
+    std::string text;
 
-    switch (type)
+    switch (kind.values)
     {
-        case ModelTree::NSegs:
-        {
-            const auto& count = dsp.stages[index]->numSegments;
-            return prefixed (count.name, std::to_string (count.value.load()), count.postfix);
-        }
-
-        case ModelTree::SegSize:
-            return juce::String (juce::CharPointer_UTF8 (dsp.stages[index]->segmentSize.getLabelText (1).c_str()))
-                .replace ("<microseconds>", juce::CharPointer_UTF8 ("\xc2\xb5s"));
-
-        case ModelTree::SegMix: return juce::String (dsp.stages[index]->mix.getLabelText (1));
-
-        case ModelTree::Tone:
-        {
-            const auto& tone = dsp.stages[0]->toneFilter.tone;
-            return prefixed (tone.name, stringFromFloat (tone.value.load(), 1), tone.postfix);
-        }
-
-        case ModelTree::Mode: return prefixed (dsp.mode.name, dsp.mode.currentName(), dsp.mode.postfix);
-
-        case ModelTree::Invalid:
-        default: return {};
+        case ModelTree::Values::choice:
+            text = kind.choices->at ((size_t) juce::jlimit (0, (int) kind.choices->size() - 1, juce::roundToInt (value)));
+            break;
+        case ModelTree::Values::whole: text = std::to_string (juce::roundToInt (value)); break;
+        case ModelTree::Values::continuous:
+        default: text = juce::vorn_dsp::stringFromFloat (value, kind.labelDecimals); break;
     }
+
+    return juce::String (
+        juce::CharPointer_UTF8 ((std::string (kind.labelName) + juce::vorn_dsp::prefixValueSeparator + text + kind.unit).c_str()));
 }
 
 void PluginProcessor::callUpdateLabel (ModelTree::ArgType type, int stageIndex)
@@ -135,7 +103,10 @@ void PluginProcessor::callUpdateLabel (ModelTree::ArgType type, int stageIndex)
     JUCE_ASSERT_MESSAGE_THREAD
 
     if (auto* updater = labelUpdater.load())
-        updater->updateLabel (labelText (type, stageIndex), (int) type, stageIndex);
+    {
+        const auto* parameter = parameterOf (type, stageIndex);
+        updater->updateLabel (parameter != nullptr ? labelText (*parameter) : juce::String(), (int) type, stageIndex);
+    }
 }
 
 void PluginProcessor::userUpdateValue (const juce::String& id, float value)
@@ -147,23 +118,27 @@ void PluginProcessor::userUpdateValue (const juce::String& id, float value)
     ModelTree::ArgType_index_fromString (parameterID, type, stage);
     auto* parameter = tree.parameter (parameterID);
 
-    if (type == ModelTree::Invalid || parameter == nullptr)
+    const auto* kind = ModelTree::kind (type);
+
+    if (kind == nullptr || parameter == nullptr)
     {
         callUpdateLabel (ModelTree::Invalid, -1);
         return;
     }
 
-    if (type == ModelTree::Mode)
+    if (kind->values == ModelTree::Values::choice)
     {
-        // Any number picks one of the two choices; anything else is refused.
+        // Any number picks one of the choices (the nearest end beyond
+        // them); anything else is refused.
         if (! std::isfinite (value))
         {
             callUpdateLabel (type, stage);
             return;
         }
 
-        const auto choice = (float) juce::jlimit (0, 1, (int) juce::jlimit (-2.0f, 2.0f, value));
-        setAsGesture (*parameter, choice);
+        const auto last = (int) kind->choices->size() - 1;
+        const auto choice = juce::jlimit (0, last, (int) juce::jlimit (-2.0f, (float) last + 1.0f, value));
+        setAsGesture (*parameter, parameter->convertTo0to1 ((float) choice));
         return;
     }
 
@@ -188,7 +163,8 @@ void PluginProcessor::userUpdateValue (const juce::String& id, float value)
 
 bool PluginProcessor::togglePalimpsesterStageMix (int stageIndex)
 {
-    auto* parameter = tree.parameter (ModelTree::ArgType_toString (ModelTree::SegMix, stageIndex));
+    const auto* switching = ModelTree::stageSwitch();
+    auto* parameter = switching != nullptr ? tree.parameter (ModelTree::ArgType_toString (switching->type, stageIndex)) : nullptr;
 
     if (parameter == nullptr || stageIndex < 1 || stageIndex > ModelTree::numStages)
         return false;
@@ -221,14 +197,6 @@ void PluginProcessor::setAsGesture (juce::RangedAudioParameter& parameter, float
     parameter.endChangeGesture();
 }
 
-juce::uint32 PluginProcessor::labelBit (ModelTree::ArgType type, int stage)
-{
-    if (ModelTree::isPerStage (type))
-        return 1u << ((stage - 1) * ModelTree::kindsPerStage + (int) type);
-
-    return type == ModelTree::Tone ? 1u << firstGlobalLabelBit : 1u << (firstGlobalLabelBit + 1);
-}
-
 void PluginProcessor::deliverPendingFeedback()
 {
     const auto bits = pendingFeedback.exchange (0);
@@ -245,12 +213,7 @@ void PluginProcessor::deliverPendingFeedback()
     if (labelUpdater.load() == nullptr)
         return;
 
-    for (int stage = 1; stage <= ModelTree::numStages; ++stage)
-        for (auto type : { ModelTree::NSegs, ModelTree::SegSize, ModelTree::SegMix })
-            if ((bits & labelBit (type, stage)) != 0)
-                callUpdateLabel (type, stage);
-
-    for (auto type : { ModelTree::Tone, ModelTree::Mode })
-        if ((bits & labelBit (type, -1)) != 0)
-            callUpdateLabel (type, -1);
+    for (const auto& parameter : ModelTree::parameters())
+        if ((bits & labelBit (parameter)) != 0)
+            callUpdateLabel (parameter.kind->type, parameter.stage);
 }

@@ -36,19 +36,17 @@ PluginProcessor::PluginProcessor()
     keyMaker = this;
 
     // The DSP sizes its memories for the longest groups the parameters allow.
-    dsp.setLimits ((int) ModelTree::stageKind (ModelTree::NSegs).maximum,
-                   (float) (ModelTree::stageKind (ModelTree::SegSize).minimum * 1.0e-6),
-                   (float) (ModelTree::stageKind (ModelTree::SegSize).maximum * 1.0e-6));
+    const auto& segments = *ModelTree::kind (ModelTree::NSegs);
+    const auto& segmentSize = *ModelTree::kind (ModelTree::SegSize);
+    dsp.setLimits ((int) segments.maximum, (float) (segmentSize.minimum * 1.0e-6), (float) (segmentSize.maximum * 1.0e-6));
 
-    jassert ((size_t) ModelTree::canonicalIds().size() == routes.size());
-    auto route = routes.begin();
+    // Every parameter's label has a bit of its own among the pending work.
+    jassert (ModelTree::numParameters() <= mostLabelBits);
 
-    for (const auto& id : ModelTree::canonicalIds())
+    for (const auto& parameter : ModelTree::parameters())
     {
-        route->liveId = tree.liveId (id);
-        ModelTree::ArgType_index_fromString (id, route->type, route->stage);
-        tree.addParameterListener (route->liveId, this);
-        ++route;
+        routes.push_back ({ tree.liveId (parameter.id), &parameter });
+        tree.addParameterListener (routes.back().liveId, this);
     }
 
     for (auto& mix : savedStageMix)
@@ -61,7 +59,7 @@ PluginProcessor::PluginProcessor()
     // own defaults, so it is given every value once.
     for (const auto& r : routes)
         if (auto* parameter = tree.getParameter (r.liveId))
-            writeToDsp (r.type, r.stage, parameter->convertFrom0to1 (parameter->getValue()));
+            writeToDsp (*r.parameter, parameter->convertFrom0to1 (parameter->getValue()));
 
     tree.undoManager.clearUndoHistory();
     listPrograms();

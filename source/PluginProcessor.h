@@ -145,8 +145,7 @@ private:
     struct ParameterRoute
     {
         juce::String liveId;
-        ModelTree::ArgType type = ModelTree::Invalid;
-        int stage = -1;
+        const ModelTree::Parameter* parameter = nullptr;
     };
 
     const ParameterRoute* routeFor (const juce::String& liveId) const noexcept;
@@ -158,12 +157,14 @@ private:
     void announceValuesToLv2Host();
 
     /** Writes one parameter's plain value to the DSP argument it drives. */
-    void writeToDsp (ModelTree::ArgType type, int stage, float value);
+    void writeToDsp (const ModelTree::Parameter& parameter, float value);
 
     /** Sets the parameter as one gesture, as the host records it. */
     static void setAsGesture (juce::RangedAudioParameter& parameter, float normalised);
 
-    juce::String labelText (ModelTree::ArgType type, int stage);
+    /** "Presence: 75.0%": the parameter's label name, its value as the
+        tree holds it, and its unit. */
+    juce::String labelText (const ModelTree::Parameter& parameter);
 
     /** A restored state starts a new undo history, cleared on the message
         thread, which owns it. */
@@ -178,12 +179,13 @@ private:
         from the feedback timer otherwise. */
     void showPresetModified();
 
-    /** Pending work for the message thread, one bit per label and one for
-        the preset display, set without blocking on any thread. */
-    static constexpr int firstGlobalLabelBit = ModelTree::numStages * ModelTree::kindsPerStage; // Tone's, then Mode's
-    static constexpr juce::uint32 presetDisplayBit = 1u << (firstGlobalLabelBit + 2);
-    static constexpr juce::uint32 presetSelectionBit = 1u << (firstGlobalLabelBit + 3);
-    static juce::uint32 labelBit (ModelTree::ArgType type, int stage);
+    /** Pending work for the message thread, one bit per parameter's label
+        (its index in host order) and two for the preset display, set
+        without blocking on any thread. */
+    static constexpr juce::uint32 presetDisplayBit = 1u << 30;
+    static constexpr juce::uint32 presetSelectionBit = 1u << 31;
+    static constexpr int mostLabelBits = 30;
+    static juce::uint32 labelBit (const ModelTree::Parameter& parameter) { return 1u << parameter.index; }
     void requestFeedback (juce::uint32 bits) { pendingFeedback.fetch_or (bits); }
 
     /** Fills the program list from the preset library, once. */
@@ -216,7 +218,7 @@ private:
         PluginProcessor& processor;
     };
 
-    std::array<ParameterRoute, ModelTree::numParameters> routes;
+    std::vector<ParameterRoute> routes;
 
     /** Set while every value is reported to an LV2 host. A thread-local
         flag would do, but the first touch of a plug-in's thread-local

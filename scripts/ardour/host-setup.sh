@@ -4,8 +4,10 @@
 # sox from Debian's packages when missing, finds ardour*-lua and Ardour's
 # VST3 scanner, and sets up a private home in a temporary folder `$tmp`
 # (removed on exit) holding copies of the bundles that Ardour then finds.
-# Sets build_dir, lv2_bundle, vst3_bundle (the copies), ardour_lua,
-# ardour_major, vst3_scanner, tmp and started.
+# Writes the renderer's listing of the plug-in's parameters for the Lua
+# scripts (PALIMPSESTER_PARAMETERS). Sets build_dir, lv2_bundle, vst3_bundle
+# (the copies), renderer, ardour_lua, ardour_major, vst3_scanner, tmp and
+# started.
 build_dir=${PALIMPSESTER_BUILD_DIR:-$root/build}
 build_dir=$(cd "$build_dir" 2>/dev/null && pwd || echo "$build_dir")
 artefacts="$build_dir/Palimpsester_artefacts/Release"
@@ -17,6 +19,8 @@ if [ ! -f "$lv2_bundle/libPalimpsester.so" ] || [ ! -f "$vst3_bundle/Contents/x8
   echo "or point PALIMPSESTER_BUILD_DIR at the build folder that holds them." >&2
   exit 2
 fi
+renderer="$build_dir/tools/render/palimpsester-render"
+[ -x "$renderer" ] || { echo "error: $renderer is missing: build palimpsester-render first (it lists the parameters)" >&2; exit 2; }
 
 # --- Ardour and sox, from Debian's packages when missing ----------------------
 missing=()
@@ -49,6 +53,10 @@ trap 'rm -rf "$tmp"' EXIT
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" XDG_DATA_HOME="$tmp/data"
 export PALIMPSESTER_DATA_ROOT="$tmp/plugin-data"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$PALIMPSESTER_DATA_ROOT"
+
+# The parameters, from the plug-in's own table (scripts/ardour/parameters.lua).
+export PALIMPSESTER_PARAMETERS="$tmp/parameters.tsv"
+"$renderer" --list-parameters --format tsv >"$PALIMPSESTER_PARAMETERS"
 
 # The bundles are copied first, so that a rebuild while this runs cannot
 # change the plug-in between two exports. LV2: a folder holding only this

@@ -1,17 +1,23 @@
 -- The plug-in's parameters as Ardour reaches them, for the scripts in this
--- folder: the VST3 parameter name (also the state document's ID), the LV2
--- property symbol, and the plain range that maps a VST3 normalised value.
-return {
-	-- vst3 name / id, lv2 symbol,     min, max
-	{ "Mode",        "Mode",            0,   1 },
-	{ "Tone",        "Tone",            0, 100 },
-	{ "1- N Segs",   "stage1_count",    2,  91 },
-	{ "1- Seg Size", "stage1_length",   1,  48 },
-	{ "1- Seg Mix",  "stage1_mix",      0, 120 },
-	{ "2- N Segs",   "stage2_count",    2,  91 },
-	{ "2- Seg Size", "stage2_length",   1,  48 },
-	{ "2- Seg Mix",  "stage2_mix",      0, 120 },
-	{ "3- N Segs",   "stage3_count",    2,  91 },
-	{ "3- Seg Size", "stage3_length",   1,  48 },
-	{ "3- Seg Mix",  "stage3_mix",      0, 120 },
-}
+-- folder, in host order: { VST3 parameter name (also the state document's
+-- ID), LV2 symbol, plain minimum, plain maximum }. Read from the renderer's
+-- listing of the plug-in's own parameter table, which host-setup.sh writes
+-- and names in PALIMPSESTER_PARAMETERS: nothing here repeats the table.
+local path = os.getenv ("PALIMPSESTER_PARAMETERS")
+local file = path and io.open (path, "r")
+if not file then error ("parameters.lua: no parameter listing (PALIMPSESTER_PARAMETERS is " .. tostring (path) .. ")") end
+
+local parameters, columns = {}, nil
+for line in file:lines () do
+	local cells = {}
+	for cell in (line .. "\t"):gmatch ("([^\t]*)\t") do cells[#cells + 1] = cell end
+	if not columns then
+		columns = {}
+		for i, name in ipairs (cells) do columns[name] = i end
+	elseif #cells >= 5 then
+		parameters[#parameters + 1] = { cells[columns.id], cells[columns.lv2_symbol], tonumber (cells[columns.minimum]), tonumber (cells[columns.maximum]) }
+	end
+end
+file:close ()
+if #parameters == 0 then error ("parameters.lua: the listing " .. path .. " names no parameter") end
+return parameters

@@ -27,11 +27,6 @@ const juce::String helpText_scrollRightButton ("Next preset.");
 const juce::String helpText_reloadButton ("Reload current preset.");
 const juce::String helpText_randomPresetButton ("Random preset.");
 const juce::String helpText_stageIndicator ("Indicates if stage <stage> is active.");
-const juce::String helpText_N ("Number of segments for stage <stage>");
-const juce::String helpText_S ("Segment length for stage <stage>");
-const juce::String helpText_stageMix ("Relative mix for stage <stage>");
-const juce::String helpText_mode ("How stages are ordered.");
-const juce::String helpText_toneSlider ("Affects high frequency response of wet signal.");
 
 juce::String stageHint (const juce::String& hint, int stageIndex)
 {

@@ -29,14 +29,10 @@ extern const juce::String helpText_scrollRightButton;
 extern const juce::String helpText_reloadButton;
 extern const juce::String helpText_randomPresetButton;
 
-// The four stage hints hold "<stage>", which the editor replaces with the
-// stage number.
+// The stage light's hint holds "<stage>", which the editor replaces with
+// the stage number, as it does in the parameters' hints (a field of each
+// parameter's row in ModelTree::kinds).
 extern const juce::String helpText_stageIndicator;
-extern const juce::String helpText_N;
-extern const juce::String helpText_S;
-extern const juce::String helpText_stageMix;
-extern const juce::String helpText_mode;
-extern const juce::String helpText_toneSlider;
 
 /** A stage hint with its placeholder replaced by the stage number. */
 juce::String stageHint (const juce::String& hint, int stageIndex);

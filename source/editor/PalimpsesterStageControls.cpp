@@ -27,8 +27,9 @@ IndicatorLightSuite& PalimpsesterStageControls::lightSuite() const
 
 SliderSuite& PalimpsesterStageControls::sliderSuite (ModelTree::ArgType kind) const
 {
-    jassert (ModelTree::isPerStage (kind));
-    return *grid.horizontalSliderSuites.getUnchecked ((int) kind);
+    const auto* row = ModelTree::kind (kind);
+    jassert (row != nullptr && row->place == ModelTree::EditorPlace::stagePanel);
+    return *grid.horizontalSliderSuites.getUnchecked (row != nullptr ? row->panelRow : 0);
 }
 
 void PalimpsesterStageControls::paint (juce::Graphics& g)

@@ -31,11 +31,11 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     controlBar.randomPresetButton.setHelpText (helpText_randomPresetButton);
     addAndMakeVisible (controlBar);
 
-    wireSuite (controls.modeSuite, "Mode", 1.0f, helpText_mode);
-    wireSuite (controls.toneSuite, "Tone", 1.0f, helpText_toneSlider);
-
     for (int s = 1; s <= PalimpsesterControls::numStages; ++s)
-        wireStage (s);
+        wireStageLight (s);
+
+    for (const auto& parameter : ModelTree::parameters())
+        wireSuite (suiteOf (parameter), parameter);
 
     addAndMakeVisible (controls);
     addAndMakeVisible (tipDisplay);
@@ -123,38 +123,39 @@ void PluginEditor::paintOverChildren (juce::Graphics& g)
     }
 }
 
-void PluginEditor::wireSuite (juce::vorn_gui::LabeledSuite& suite, const juce::String& canonicalId, float increment,
-                              const juce::String& hint)
+juce::vorn_gui::LabeledSuite& PluginEditor::suiteOf (const ModelTree::Parameter& parameter)
+{
+    switch (parameter.kind->place)
+    {
+        case ModelTree::EditorPlace::bottomToggle: return controls.modeSuite;
+        case ModelTree::EditorPlace::bottomSlider: return controls.toneSuite;
+        case ModelTree::EditorPlace::stagePanel:
+        default: return controls.stage (parameter.stage).sliderSuite (parameter.kind->type);
+    }
+}
+
+void PluginEditor::wireSuite (juce::vorn_gui::LabeledSuite& suite, const ModelTree::Parameter& parameter)
 {
     // Attachments find parameters by the tree's own IDs (LV2-safe under LV2).
-    auto id = processor.tree.liveId (canonicalId);
-    suite.setAttachment (processor.tree, id, processor, increment);
+    auto id = processor.tree.liveId (parameter.id);
+    suite.setAttachment (processor.tree, id, processor, parameter.kind->keyboardStep);
     suite.addKeyListener (this);
-    suite.setComponentHelpText (hint);
+    suite.setComponentHelpText (stageHint (parameter.kind->hint, parameter.stage));
     suite.addToSuiteMap (suiteMap);
 }
 
-void PluginEditor::wireStage (int s)
+void PluginEditor::wireStageLight (int s)
 {
     auto& stage = controls.stage (s);
     stage.lightSuite().setLabelText ("Stage " + juce::String (s));
     stage.lightSuite().setComponentHelpText (stageHint (helpText_stageIndicator, s));
     stage.light().addListener (this);
-
-    const juce::String* hints[ModelTree::kindsPerStage] { &helpText_N, &helpText_S, &helpText_stageMix };
-
-    for (const auto& kind : ModelTree::stageKinds)
-        wireSuite (stage.sliderSuite (kind.type), ModelTree::ArgType_toString (kind.type, s), kind.keyboardStep,
-                   stageHint (*hints[(int) kind.type], s));
 }
 
 void PluginEditor::pushEveryLabel()
 {
-    processor.callUpdateLabel (ModelTree::Mode, -1);
-
-    for (int s = 1; s <= PalimpsesterControls::numStages; ++s)
-        for (auto type : { ModelTree::NSegs, ModelTree::SegSize, ModelTree::SegMix, ModelTree::Tone })
-            processor.callUpdateLabel (type, s);
+    for (const auto& parameter : ModelTree::parameters())
+        processor.callUpdateLabel (parameter.kind->type, parameter.stage);
 }
 
 void PluginEditor::paint (juce::Graphics& g)

@@ -72,8 +72,13 @@ public:
     juce::vorn_gui::LabeledSuite::ComponentSuiteMap suiteMap;
 
 private:
-    void wireSuite (juce::vorn_gui::LabeledSuite& suite, const juce::String& canonicalId, float increment, const juce::String& hint);
-    void wireStage (int stageIndex);
+    /** The control suite of a parameter, where its kind places it. */
+    juce::vorn_gui::LabeledSuite& suiteOf (const ModelTree::Parameter& parameter);
+
+    /** Attaches a suite to its parameter: keyboard step and hint from the
+        parameter's kind. */
+    void wireSuite (juce::vorn_gui::LabeledSuite& suite, const ModelTree::Parameter& parameter);
+    void wireStageLight (int stageIndex);
     void pushEveryLabel();
     bool stepFocusedSuite (int direction);
 

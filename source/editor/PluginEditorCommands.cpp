@@ -104,30 +104,18 @@ bool PluginEditor::stepFocusedSuite (int direction)
 
 void PluginEditor::updateLabel (const juce::String& text, int argType, int stageIndex)
 {
-    const auto perStage = argType >= ModelTree::NSegs && argType <= ModelTree::SegMix;
+    const auto* parameter = ModelTree::find ((ModelTree::ArgType) argType, stageIndex);
 
-    if (perStage && ! juce::isPositiveAndNotGreaterThan (stageIndex, PalimpsesterControls::numStages))
+    if (parameter == nullptr)
         return;
 
-    switch (argType)
+    suiteOf (*parameter).setLabelText (text);
+
+    if (parameter->kind->switchesStage)
     {
-        case ModelTree::NSegs:
-        case ModelTree::SegSize: controls.stage (stageIndex).sliderSuite ((ModelTree::ArgType) argType).setLabelText (text); break;
-
-        case ModelTree::SegMix:
-        {
-            controls.stage (stageIndex).sliderSuite (ModelTree::SegMix).setLabelText (text);
-            const auto* mix = processor.tree.parameter (ModelTree::ArgType_toString (ModelTree::SegMix, stageIndex));
-            const auto silent = mix != nullptr && mix->getValue() == 0.0f;
-            setLightState (stageIndex, silent ? PalimpsesterStageControls::lightOff : PalimpsesterStageControls::lightOn);
-            break;
-        }
-
-        case ModelTree::Tone: controls.toneSuite.label.setText (text, juce::dontSendNotification); break;
-
-        case ModelTree::Mode: controls.modeSuite.label.setText (text, juce::dontSendNotification); break;
-
-        default: break;
+        const auto* value = processor.tree.parameter (parameter->id);
+        const auto silent = value != nullptr && value->getValue() == 0.0f;
+        setLightState (stageIndex, silent ? PalimpsesterStageControls::lightOff : PalimpsesterStageControls::lightOn);
     }
 }
 

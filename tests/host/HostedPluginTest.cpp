@@ -2,6 +2,7 @@
 // what a host sees of parameters, layouts, latency, audio and state.
 #include "../support/AudioThreadProbe.h"
 #include "../support/MessagePump.h"
+#include "../support/ParameterListing.h"
 #include <HostKit.h>
 #include <QuietX11.h>
 #include <gtest/gtest.h>
@@ -36,26 +37,24 @@ hostkit::Loaded load (Format format)
     return hostkit::loadLv2 (PALIMPSESTER_LV2_URI, juce::File (PALIMPSESTER_LV2_FOLDER), sampleRate, blockSize);
 }
 
-/** Host order, plain range and default of each parameter, and a distinct
-    plain value to set it to. */
-struct ParameterRow
+/** The parameters in host order, with their plain ranges and defaults, as
+    the renderer lists them from the plug-in's own table. */
+const std::vector<parameter_listing::Row>& parameterTable()
 {
-    const char* name;
-    float min, max, defaultValue, probeValue;
-};
+    static const auto rows = parameter_listing::read (juce::File (PALIMPSESTER_PARAMETER_LISTING));
+    return rows;
+}
 
-// clang-format off: a row per stage
-const ParameterRow parameterTable[] = {
-    { "Mode", 0, 1, 0, 1 },           { "Tone", 0, 100, 75, 40 },        { "1- N Segs", 2, 91, 31, 10 },
-    { "1- Seg Size", 1, 48, 11, 5 },  { "1- Seg Mix", 0, 120, 100, 50 }, { "2- N Segs", 2, 91, 31, 20 },
-    { "2- Seg Size", 1, 48, 11, 20 }, { "2- Seg Mix", 0, 120, 0, 60 },   { "3- N Segs", 2, 91, 31, 40 },
-    { "3- Seg Size", 1, 48, 11, 30 }, { "3- Seg Mix", 0, 120, 0, 70 },
-};
-// clang-format on
-
-float normalised (const ParameterRow& row, float plain)
+/** A plain value distinct from the parameter's default: the other choice,
+    or a point three tenths into the range (a whole number where the
+    parameter takes only those). */
+float probeValue (const parameter_listing::Row& row)
 {
-    return (plain - row.min) / (row.max - row.min);
+    if (row.values == "choice")
+        return row.defaultValue > row.minimum ? row.minimum : row.minimum + 1;
+
+    const auto probe = row.minimum + 0.3f * (row.maximum - row.minimum);
+    return row.values == "whole" ? std::round (probe) : probe;
 }
 
 class HostedPlugin : public testing::TestWithParam<Format>
@@ -85,7 +84,7 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 
-TEST_P (HostedPlugin, SeesElevenParametersInOrderWithNamesAndDefaults)
+TEST_P (HostedPlugin, SeesEveryParameterInOrderWithNamesAndDefaults)
 {
     const auto own = ownParameters();
     juce::StringArray names;
@@ -93,7 +92,7 @@ TEST_P (HostedPlugin, SeesElevenParametersInOrderWithNamesAndDefaults)
         names.add (parameter->getName (100));
 
     juce::StringArray expected;
-    for (const auto& row : parameterTable)
+    for (const auto& row : parameterTable())
         expected.add (row.name);
 
     ASSERT_EQ (names.joinIntoString (", "), expected.joinIntoString (", "));
@@ -101,19 +100,19 @@ TEST_P (HostedPlugin, SeesElevenParametersInOrderWithNamesAndDefaults)
 
     for (size_t i = 0; i < own.size(); ++i)
     {
-        const auto& row = parameterTable[i];
-        EXPECT_NEAR (own[i]->getDefaultValue(), normalised (row, row.defaultValue), 1.0e-4) << row.name;
-        EXPECT_NEAR (own[i]->getValue(), normalised (row, row.defaultValue), 1.0e-4) << row.name;
+        const auto& row = parameterTable()[i];
+        EXPECT_NEAR (own[i]->getDefaultValue(), row.normalised (row.defaultValue), 1.0e-4) << row.name;
+        EXPECT_NEAR (own[i]->getValue(), row.normalised (row.defaultValue), 1.0e-4) << row.name;
     }
 }
 
 TEST_P (HostedPlugin, EachParameterSetByTheHostReachesItsOwnParameter)
 {
     const auto parameters = ownParameters();
-    ASSERT_EQ (parameters.size(), 11u);
+    ASSERT_EQ (parameters.size(), parameterTable().size());
 
-    for (size_t i = 0; i < 11; ++i)
-        parameters[i]->setValueNotifyingHost (normalised (parameterTable[i], parameterTable[i].probeValue));
+    for (size_t i = 0; i < parameters.size(); ++i)
+        parameters[i]->setValueNotifyingHost (parameterTable()[i].normalised (probeValue (parameterTable()[i])));
 
     // LV2 delivers parameter changes with the next processed block.
     hostkit::render (*plugin, hostkit::makeSine (2, blockSize, sampleRate, 440.0, 0.1f), sampleRate, blockSize);
@@ -121,11 +120,11 @@ TEST_P (HostedPlugin, EachParameterSetByTheHostReachesItsOwnParameter)
     const auto document = hostkit::findStateDocument (hostkit::saveState (*plugin));
     ASSERT_NE (document, nullptr);
 
-    for (const auto& row : parameterTable)
+    for (const auto& row : parameterTable())
     {
-        const auto* param = document->getChildByAttribute ("id", row.name);
-        ASSERT_NE (param, nullptr) << row.name;
-        EXPECT_NEAR (param->getDoubleAttribute ("value"), row.probeValue, 0.011) << row.name;
+        const auto* param = document->getChildByAttribute ("id", row.id);
+        ASSERT_NE (param, nullptr) << row.id;
+        EXPECT_NEAR (param->getDoubleAttribute ("value"), probeValue (row), 0.011) << row.id;
     }
 }
 
@@ -154,9 +153,9 @@ TEST_P (HostedPlugin, AudioPassesAtTheReportedLatency)
 TEST_P (HostedPlugin, StateSavedInOneInstanceRestoresAnother)
 {
     const auto parameters = ownParameters();
-    ASSERT_EQ (parameters.size(), 11u);
-    for (size_t i = 0; i < 11; ++i)
-        parameters[i]->setValueNotifyingHost (normalised (parameterTable[i], parameterTable[i].probeValue));
+    ASSERT_EQ (parameters.size(), parameterTable().size());
+    for (size_t i = 0; i < parameters.size(); ++i)
+        parameters[i]->setValueNotifyingHost (parameterTable()[i].normalised (probeValue (parameterTable()[i])));
 
     const auto input = hostkit::makeSine (2, 12 * blockSize, sampleRate, 997.0, 0.4f);
     const auto firstOutput = hostkit::render (*plugin, input, sampleRate, blockSize);
@@ -169,8 +168,8 @@ TEST_P (HostedPlugin, StateSavedInOneInstanceRestoresAnother)
 
     const auto restored = hostkit::findStateDocument (hostkit::saveState (*second.instance));
     ASSERT_NE (restored, nullptr);
-    for (const auto& row : parameterTable)
-        EXPECT_NEAR (restored->getChildByAttribute ("id", row.name)->getDoubleAttribute ("value"), row.probeValue, 0.011) << row.name;
+    for (const auto& row : parameterTable())
+        EXPECT_NEAR (restored->getChildByAttribute ("id", row.id)->getDoubleAttribute ("value"), probeValue (row), 0.011) << row.id;
 
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < input.getNumSamples(); ++i)
@@ -189,19 +188,32 @@ struct FactoryRow
 std::vector<FactoryRow> factoryTable()
 {
     std::vector<FactoryRow> rows;
-    juce::StringArray lines;
+    juce::StringArray lines, header;
     juce::File (PALIMPSESTER_FACTORY_TABLE).readLines (lines);
 
     for (const auto& line : lines)
     {
         const auto cells = juce::StringArray::fromTokens (line, "\t", "");
-        if (line.startsWith ("#") || cells.size() != 13 || cells[0] == "Category")
+        if (line.startsWith ("#") || cells.isEmpty())
+            continue;
+
+        // The header names each column's parameter ID after the category
+        // and the name.
+        if (cells[0] == "Category")
+        {
+            header = cells;
+            continue;
+        }
+
+        if (cells.size() != header.size())
             continue;
 
         FactoryRow row { cells[1], {} };
-        row.values.push_back (cells[2] == "Parallel" ? 1.0f : 0.0f);
-        for (int i = 3; i < 13; ++i)
-            row.values.push_back (cells[i].getFloatValue());
+        for (const auto& parameter : parameterTable())
+        {
+            const auto& cell = cells[header.indexOf (parameter.id)];
+            row.values.push_back (parameter.values == "choice" ? (float) parameter.choices.indexOf (cell) : cell.getFloatValue());
+        }
         rows.push_back (row);
     }
 
@@ -213,8 +225,8 @@ std::vector<float> documentValues (juce::AudioPluginInstance& plugin)
 {
     std::vector<float> values;
     if (const auto document = hostkit::findStateDocument (hostkit::saveState (plugin)))
-        for (const auto& row : parameterTable)
-            if (const auto* param = document->getChildByAttribute ("id", row.name))
+        for (const auto& row : parameterTable())
+            if (const auto* param = document->getChildByAttribute ("id", row.id))
                 values.push_back ((float) param->getDoubleAttribute ("value"));
     return values;
 }
@@ -254,7 +266,7 @@ TEST_P (HostedPlugin, ListsEveryFactoryPresetAndLoadsItsValues)
         choose (row.name, row.values);
 
     std::vector<float> defaults;
-    for (const auto& row : parameterTable)
+    for (const auto& row : parameterTable())
         defaults.push_back (row.defaultValue);
     choose ("Default", defaults);
 }
@@ -270,7 +282,7 @@ TEST_P (HostedPlugin, AutomationUnderConcurrentEditsNeitherAllocatesNorSleeps)
         GTEST_SKIP() << "the sanitizers count allocations themselves";
 
     const auto parameters = ownParameters();
-    ASSERT_EQ (parameters.size(), 11u);
+    ASSERT_EQ (parameters.size(), parameterTable().size());
     plugin->prepareToPlay (sampleRate, blockSize);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
@@ -314,7 +326,7 @@ TEST_P (HostedPlugin, AutomationUnderConcurrentEditsNeitherAllocatesNorSleeps)
     juce::Random random (4);
     while (! done)
     {
-        parameters[(size_t) random.nextInt (11)]->setValue (random.nextFloat());
+        parameters[(size_t) random.nextInt ((int) parameters.size())]->setValue (random.nextFloat());
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
 

@@ -3,7 +3,8 @@
 // after instantiation every parameter must arrive with its value, and again
 // after a state restore, so that hosts show the true values.
 //
-// Usage: palimpsester-lv2-announcement-check BUNDLE_FOLDER PLUGIN_URI
+// Usage: palimpsester-lv2-announcement-check BUNDLE_FOLDER PLUGIN_URI PARAMETER_LISTING
+// (the listing as palimpsester-render --list-parameters --format tsv writes it)
 // Prints one line per finding and ends with "N passed, N failed".
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -17,6 +18,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -195,17 +198,44 @@ void expectValues (Check& check, const Values& announced, const Values& expected
                               + (found == announced.end() ? " (not announced)" : " (announced " + std::to_string (found->second) + ")"));
     }
 }
+/** One parameter of the renderer's listing for programs
+    (`palimpsester-render --list-parameters --format tsv`). */
+struct ListedParameter
+{
+    std::string lv2Symbol, values;
+    double minimum = 0, maximum = 0, defaultValue = 0;
+};
+
+std::vector<ListedParameter> readListing (const std::string& path)
+{
+    std::vector<ListedParameter> rows;
+    std::ifstream in (path);
+    std::string line;
+    std::getline (in, line); // the header
+
+    while (std::getline (in, line))
+    {
+        std::vector<std::string> cells;
+        std::stringstream cellsOf (line);
+        for (std::string cell; std::getline (cellsOf, cell, '\t');)
+            cells.push_back (cell);
+        if (cells.size() >= 7)
+            rows.push_back ({ cells[1], cells[6], std::stod (cells[3]), std::stod (cells[4]), std::stod (cells[5]) });
+    }
+
+    return rows;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 4)
     {
-        std::fprintf (stderr, "usage: %s BUNDLE_FOLDER PLUGIN_URI\n", argv[0]);
+        std::fprintf (stderr, "usage: %s BUNDLE_FOLDER PLUGIN_URI PARAMETER_LISTING\n", argv[0]);
         return 2;
     }
 
-    const std::string folder = argv[1], pluginUri = argv[2];
+    const std::string folder = argv[1], pluginUri = argv[2], listingPath = argv[3];
     Check check;
     Urids urids;
 
@@ -238,18 +268,19 @@ int main (int argc, char** argv)
 
     const auto id = [&pluginUri] (const char* name) { return pluginUri + ":" + name; };
 
-    // The defaults, as a fresh instance must announce them.
-    const Values defaults {
-        { id ("Mode"), 0 },          { id ("Tone"), 75 },          { id ("stage1_count"), 31 },  { id ("stage1_length"), 11 },
-        { id ("stage1_mix"), 100 },  { id ("stage2_count"), 31 },  { id ("stage2_length"), 11 }, { id ("stage2_mix"), 0 },
-        { id ("stage3_count"), 31 }, { id ("stage3_length"), 11 }, { id ("stage3_mix"), 0 },
-    };
-
-    Values changed = defaults;
-    changed[id ("Tone")] = 40;
-    changed[id ("Mode")] = 1;
-    changed[id ("stage2_count")] = 20;
-    changed[id ("stage3_mix")] = 70;
+    // The defaults, as a fresh instance must announce them, and a value
+    // for each parameter distinct from its default (the other end of a
+    // choice, a point three tenths into a range), from the listing.
+    Values defaults, changed;
+    for (const auto& row : readListing (listingPath))
+    {
+        defaults[id (row.lv2Symbol.c_str())] = row.defaultValue;
+        const auto probe = row.minimum + 0.3 * (row.maximum - row.minimum);
+        changed[id (row.lv2Symbol.c_str())] = row.values == "choice"  ? (row.defaultValue > row.minimum ? row.minimum : row.minimum + 1)
+                                              : row.values == "whole" ? std::round (probe)
+                                                                      : probe;
+    }
+    check.expect (! defaults.empty(), "the parameter listing names the parameters");
 
     {
         Instance first (plugin, world, urids, features);

@@ -15,7 +15,8 @@ grep -q "lv2:minorVersion 1 ;" <<<"$ttl" && grep -q "lv2:microVersion 3 ;" <<<"$
 
 # The names under "Presets:", up to the blank line that ends the list.
 presets=$(sed -n '/Presets:/,/^[[:space:]]*$/p' <<<"$info" | sed 's/^[[:space:]]*//' | grep -v '^Presets:' | grep -v '^$')
-names=$(awk -F '\t' '!/^#/ && $1 != "Category" && NF == 13 { print $2 }' "$table")
+# The table's rows have as many columns as its header, which names them.
+names=$(awk -F '\t' '!/^#/ && $1 == "Category" { columns = NF; next } !/^#/ && columns && NF == columns { print $2 }' "$table")
 count=0
 while IFS= read -r name; do
   count=$((count + 1))

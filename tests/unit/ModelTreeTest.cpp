@@ -74,7 +74,7 @@ struct LayoutRow
     float min, max, step, defaultValue;
 };
 
-TEST (ParameterLayout, ElevenParametersInHostOrderWithRangesAndDefaults)
+TEST (ParameterLayout, EveryParameterInHostOrderWithRangesAndDefaults)
 {
     DummyProcessor processor;
     ModelTree tree (processor);
@@ -94,9 +94,10 @@ TEST (ParameterLayout, ElevenParametersInHostOrderWithRangesAndDefaults)
     };
 
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ (parameters.size(), 11);
+    ASSERT_EQ (parameters.size(), ModelTree::numParameters());
+    ASSERT_EQ ((int) std::size (rows), ModelTree::numParameters());
 
-    for (int i = 0; i < 11; ++i)
+    for (int i = 0; i < ModelTree::numParameters(); ++i)
     {
         const auto& row = rows[i];
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
@@ -170,7 +171,7 @@ TEST (ParameterLayout, Lv2InstancesUseDistinctTurtleSafeIds)
         turtleNames.addIfNotAlreadyThere (asTurtleName (parameter->getParameterID()));
     }
 
-    EXPECT_EQ (turtleNames.size(), 11);
+    EXPECT_EQ (turtleNames.size(), ModelTree::numParameters());
     EXPECT_EQ (tree.parameter ("2- Seg Size")->getParameterID(), "stage2_length");
 
     // Hosts built on the framework sort LV2 parameters by URI: that order
@@ -186,5 +187,44 @@ TEST (ParameterLayout, Lv2InstancesUseDistinctTurtleSafeIds)
     for (const auto& canonical : ModelTree::canonicalIds())
         canonicalTurtleNames.addIfNotAlreadyThere (asTurtleName (canonical));
     EXPECT_EQ (canonicalTurtleNames.size(), 5);
+}
+} // namespace
+
+namespace
+{
+/** The parameter table against what is stored outside the code: the
+    factory preset table's header names every parameter in host order, and
+    a state saved by a fresh instance of version 1.1.3 holds every
+    parameter at its default (and is what a fresh instance still writes). */
+TEST (ParameterTable, AgreesWithTheStoredFactoryTableAndSavedState)
+{
+    juce::StringArray lines;
+    juce::File (PALIMPSESTER_FACTORY_TABLE).readLines (lines);
+    juce::StringArray header;
+    for (const auto& line : lines)
+        if (line.startsWith ("Category\t"))
+            header = juce::StringArray::fromTokens (line, "\t", "");
+    ASSERT_GT (header.size(), 2);
+    header.removeRange (0, 2); // the category and the name
+    EXPECT_EQ (header, ModelTree::canonicalIds());
+
+    juce::MemoryBlock stored;
+    ASSERT_TRUE (juce::File (PALIMPSESTER_TEST_FIXTURES).getChildFile ("default-state-1.1.3.state").loadFileAsData (stored));
+    const auto document = juce::AudioProcessor::getXmlFromBinary (stored.getData(), (int) stored.getSize());
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getNumChildElements(), ModelTree::numParameters());
+
+    for (const auto& parameter : ModelTree::parameters())
+    {
+        const auto* param = document->getChildByAttribute ("id", parameter.id);
+        ASSERT_NE (param, nullptr) << parameter.id;
+        const auto expected = parameter.stage > 1 ? parameter.kind->otherStagesDefault : parameter.kind->firstStageDefault;
+        EXPECT_FLOAT_EQ ((float) param->getDoubleAttribute ("value"), expected) << parameter.id;
+    }
+
+    PluginProcessor fresh;
+    juce::MemoryBlock written;
+    fresh.getStateData (written, false);
+    EXPECT_EQ (written, stored);
 }
 } // namespace

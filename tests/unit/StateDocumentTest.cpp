@@ -71,7 +71,7 @@ TEST (StateDocument, BlockLayoutAndAttributes)
     EXPECT_EQ (xml->getStringAttribute ("CompanyName"), "Quillmark");
     EXPECT_EQ (xml->getStringAttribute ("ProductVersion"), "1.1.3");
     EXPECT_EQ (xml->getStringAttribute ("LoadedPresetModified"), "0");
-    EXPECT_EQ (xml->getNumChildElements(), 11);
+    EXPECT_EQ (xml->getNumChildElements(), ModelTree::numParameters());
     EXPECT_DOUBLE_EQ (xml->getChildByAttribute ("id", "1- Seg Mix")->getDoubleAttribute ("value"), 100.0);
 
     const auto presetFile = juce::parseXML (xmlTextOf (stateOf (processor, false)));
@@ -217,7 +217,7 @@ TEST (StateDocument, APartialDocumentIsCompletedWithDefaults)
     const auto written = stateOf (processor);
     const auto xml = juce::parseXML (xmlTextOf (written));
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getNumChildElements(), 11);
+    EXPECT_EQ (xml->getNumChildElements(), ModelTree::numParameters());
     for (auto* param : xml->getChildIterator())
         EXPECT_TRUE (param->hasAttribute ("value")) << param->getStringAttribute ("id");
 
@@ -247,7 +247,7 @@ TEST (StateDocument, RepetitionsInADocumentCountOnce)
     const auto xml = juce::parseXML (xmlTextOf (written));
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("Extra"), "a");
-    EXPECT_EQ (xml->getNumChildElements(), 11);
+    EXPECT_EQ (xml->getNumChildElements(), ModelTree::numParameters());
 
     ASSERT_TRUE (processor.setFromStateData (written.getData(), (int) written.getSize()));
     EXPECT_EQ (stateOf (processor), written);
@@ -384,7 +384,7 @@ TEST (StateDocument, WhatIsWrittenFromARestoredDocumentReadsBack)
     EXPECT_EQ (xml->getNumAttributes(), 32 + 5); // the first 32 foreign ones and the plug-in's own
     EXPECT_TRUE (xml->hasAttribute ("a31"));
     EXPECT_FALSE (xml->hasAttribute ("a32"));
-    EXPECT_EQ (xml->getNumChildElements(), 32 + 11);
+    EXPECT_EQ (xml->getNumChildElements(), 32 + ModelTree::numParameters());
     EXPECT_FLOAT_EQ (plainValue (processor, "Tone"), 20.0f);
 }
 

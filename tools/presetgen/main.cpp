@@ -24,19 +24,12 @@ struct PresetRenderer : BareProcessor
     ModelTree tree { *this };
 };
 
-/** The plain value a table cell names: a number, or a mode's name. */
+/** The plain value a table cell names: a number, or a choice's name. */
 bool plainValueOf (const juce::String& id, const juce::String& cell, float& plain)
 {
-    if (id == "Mode")
-    {
-        const auto index = ModelTree::modeIndexOf (cell);
-        plain = (float) index;
-        return index >= 0;
-    }
-
-    const auto number = juce::vorn_gui::wholeNumber (cell);
-    plain = (float) number.value_or (0.0);
-    return number.has_value();
+    const auto value = ModelTree::plainValueFromText (id, cell);
+    plain = value.value_or (0.0f);
+    return value.has_value();
 }
 
 bool render (const FactoryPresetRow& row, const juce::File& folder)

@@ -22,7 +22,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
         const auto& argument = arguments[i];
         const auto takesValue = argument == "-o" || argument == "--output" || argument == "--preset" || argument == "--preset-file"
                                 || argument == "--state" || argument == "--set" || argument == "--block" || argument == "--jobs"
-                                || argument == "--bits" || argument == "--at";
+                                || argument == "--bits" || argument == "--at" || argument == "--format";
 
         if (takesValue && i + 1 >= arguments.size())
         {
@@ -70,6 +70,16 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
                 error = "--block takes a whole number from 1 to 65536, not \"" + value + "\"";
                 return std::nullopt;
             }
+        }
+        else if (argument == "--format")
+        {
+            if (value != "text" && value != "tsv" && value != "json")
+            {
+                error = "--format takes text, tsv or json, not \"" + value + "\"";
+                return std::nullopt;
+            }
+
+            options.listFormat = value;
         }
         else if (argument == "--at")
         {
@@ -143,7 +153,7 @@ juce::String renderHelpText()
 
 Usage:
   palimpsester-render [options] INPUT... -o OUTPUT
-  palimpsester-render --list-presets | --list-parameters | --help
+  palimpsester-render --list-presets | --list-parameters [--format text|tsv|json] | --help
 
 Inputs and outputs:
   INPUT...            audio files (WAV, AIFF, FLAC), or folders: every audio file
@@ -178,6 +188,12 @@ Processing:
   -q, --quiet         no progress bar (it is also off when standard error is not a
                       terminal); the one-line summary per file still goes to standard
                       output.
+
+Lists:
+  --list-presets      the factory presets by category, and the user's presets.
+  --list-parameters   every parameter: ID, range, default. With --format tsv or json,
+                      for programs: ID, LV2 symbol, name, range, default, kind of
+                      values (continuous, whole, choice), unit and choices.
 
 Exit status: 0 when every file was rendered, 1 when any failed, 2 for a wrong command.
 An output is written to a temporary file beside it and renamed only when complete.

@@ -27,6 +27,7 @@ struct RenderOptions
     bool showHelp = false;
     bool listPresets = false;
     bool listParameters = false;
+    juce::String listFormat = "text"; // of --list-parameters: text, tsv or json
 };
 
 /** Reads the arguments (without the program name); on a mistake returns

@@ -18,7 +18,11 @@ bool apply (PluginProcessor& processor, const RenderOptions& options, juce::Stri
     unknown name, no number, a value out of range with the range). */
 bool applyOverride (PluginProcessor& processor, const juce::String& assignment, juce::String& error);
 
-/** The lists for --list-presets and --list-parameters. */
+/** The lists for --list-presets and --list-parameters. The parameter list
+    comes as a table for people ("text"), or for programs as tab-separated
+    values with a header ("tsv") or a JSON array ("json"), from the plug-in's
+    parameter table: ID, LV2 symbol, name, range, default, kind of values,
+    unit, choices. */
 juce::String presetList (PluginProcessor& processor);
-juce::String parameterList (PluginProcessor& processor);
+juce::String parameterList (PluginProcessor& processor, const juce::String& format = "text");
 } // namespace render_settings

@@ -40,7 +40,8 @@ int main (int argc, char** argv)
 
     if (options->listPresets || options->listParameters)
     {
-        std::cout << (options->listPresets ? render_settings::presetList (settings) : render_settings::parameterList (settings));
+        std::cout << (options->listPresets ? render_settings::presetList (settings)
+                                           : render_settings::parameterList (settings, options->listFormat));
         return 0;
     }
 

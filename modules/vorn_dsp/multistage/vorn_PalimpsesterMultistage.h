@@ -27,8 +27,6 @@ public:
 
     explicit PalimpsesterMultistage (std::vector<std::string> modeChoices) : mode (std::move (modeChoices), 0)
     {
-        mode.name = "Mode";
-
         // Found once: the audio thread compares indices, not names.
         const auto series = std::find (mode.choices.begin(), mode.choices.end(), seriesName);
         seriesIndex = series == mode.choices.end() ? -1 : (int) std::distance (mode.choices.begin(), series);

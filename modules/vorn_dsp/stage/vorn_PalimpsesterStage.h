@@ -32,9 +32,6 @@ public:
     public:
         ToneFilter()
         {
-            tone.name = "Presence";
-            tone.postfix = "%";
-
             this->frequency.initialise (12300);
             this->q.initialise ((T) 0.9);
             this->gain.initialise (gainForTone (50));
@@ -81,14 +78,9 @@ public:
     using InputBlock = dsp::AudioBlock<const FloatType>;
     using OutputBlock = dsp::AudioBlock<FloatType>;
 
-    PalimpsesterStage()
-    {
-        segmentSize.name = "Segment Size";
-        segmentSize.postfix = "<microseconds>";
-        numSegments.name = "N";
-        mix.name = "Mix";
-        mix.postfix = "%";
-    }
+    // The label texts users see are the plug-in's (its parameter table),
+    // not the effect's.
+    PalimpsesterStage() = default;
 
     /** Sizes everything that does not depend on the latency. */
     void prepare (const dsp::ProcessSpec& setup, int segmentCapacity)
