@@ -40,21 +40,27 @@ void writeMix (ModelTree::Effect& effect, int stage, float value)
 const char* const microseconds = "\xc2\xb5s";
 } // namespace
 
-// clang-format off: a row per kind
+// A row per kind: type, per stage, ID (or suffix), LV2 symbol (or suffix),
+// range, defaults (stage 1 or global, other stages), values, choices;
+// keyboard step, label name, unit, decimals, DSP writer, hint; editor place,
+// panel row, whether it switches the stage.
+// clang-format off
 const ModelTree::Kind ModelTree::kinds[] {
-    // type     per stage  ID           LV2       range          defaults: first, others  values            choices
-    //          step   label             unit          decimals  writer             hint
-    //          editor place                      row  switches the stage
-    { Mode, false, "Mode", "Mode", 0.0f, 1.0f, 0.0f, 0.0f, Values::choice, &modeChoices, 1.0f, "Mode", "", 0, writeMode,
-      "How stages are ordered.", EditorPlace::bottomToggle, 0, false },
-    { Tone, false, "Tone", "Tone", 0.0f, 100.0f, 75.0f, 75.0f, Values::continuous, nullptr, 1.0f, "Presence", "%", 1, writeTone,
-      "Affects high frequency response of wet signal.", EditorPlace::bottomSlider, 0, false },
-    { NSegs, true, "N Segs", "count", 2.0f, 91.0f, 31.0f, 31.0f, Values::whole, nullptr, 1.0f, "N", "", 0, writeSegmentCount,
-      "Number of segments for stage <stage>", EditorPlace::stagePanel, 0, false },
-    { SegSize, true, "Seg Size", "length", 1.0f, 48.0f, 11.0f, 11.0f, Values::continuous, nullptr, 0.2f, "Segment Size", microseconds, 1,
-      writeSegmentSize, "Segment length for stage <stage>", EditorPlace::stagePanel, 1, false },
-    { SegMix, true, "Seg Mix", "mix", 0.0f, 120.0f, 100.0f, 0.0f, Values::continuous, nullptr, 1.0f, "Mix", "%", 1, writeMix,
-      "Relative mix for stage <stage>", EditorPlace::stagePanel, 2, true },
+    { Mode,    false, "Mode",     "Mode",   0.0f, 1.0f,   0.0f,   0.0f, Values::choice,     &modeChoices,
+               1.0f,  "Mode",         "",           0, writeMode,         "How stages are ordered.",
+               EditorPlace::bottomToggle, 0, false },
+    { Tone,    false, "Tone",     "Tone",   0.0f, 100.0f, 75.0f,  75.0f, Values::continuous, nullptr,
+               1.0f,  "Presence",     "%",          1, writeTone,         "Affects high frequency response of wet signal.",
+               EditorPlace::bottomSlider, 0, false },
+    { NSegs,   true,  "N Segs",   "count",  2.0f, 91.0f,  31.0f,  31.0f, Values::whole,      nullptr,
+               1.0f,  "N",            "",           0, writeSegmentCount, "Number of segments for stage <stage>",
+               EditorPlace::stagePanel,   0, false },
+    { SegSize, true,  "Seg Size", "length", 1.0f, 48.0f,  11.0f,  11.0f, Values::continuous, nullptr,
+               0.2f,  "Segment Size", microseconds, 1, writeSegmentSize,  "Segment length for stage <stage>",
+               EditorPlace::stagePanel,   1, false },
+    { SegMix,  true,  "Seg Mix",  "mix",    0.0f, 120.0f, 100.0f, 0.0f, Values::continuous, nullptr,
+               1.0f,  "Mix",          "%",          1, writeMix,          "Relative mix for stage <stage>",
+               EditorPlace::stagePanel,   2, true },
 };
 // clang-format on
 

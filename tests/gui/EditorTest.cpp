@@ -317,7 +317,7 @@ TEST_F (Editor, LabelPushesReachTheirLabelsAndMixesSetTheLights)
     EXPECT_EQ (tone.getText(), "Tone: x");
     EXPECT_EQ (mode.getText(), modeText);
 
-    for (const int ignored : { 5, 6, -1 })
+    for (const int ignored : { (int) ModelTree::Invalid, (int) ModelTree::Invalid + 1, -1 })
         editor->updateLabel ("ignored", ignored, 1);
     editor->updateLabel ("ignored", ModelTree::NSegs, 4);
     EXPECT_EQ (tone.getText(), "Tone: x");
