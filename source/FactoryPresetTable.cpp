@@ -26,7 +26,7 @@ juce::String FactoryPresetRow::resourceName() const
 
 namespace
 {
-/** The header names the category, the name and the eleven parameters. */
+/** The header names the category, the name and every parameter. */
 bool isCompleteHeader (const juce::StringArray& header)
 {
     if (header.size() != ModelTree::canonicalIds().size() + 2 || header[0] != "Category" || header[1] != "Name")
@@ -71,7 +71,8 @@ std::vector<FactoryPresetRow> parseFactoryPresetTable (const juce::String& text,
             header = cells;
 
             if (! isCompleteHeader (header))
-                problems.add ("the header does not name the category, the name and the eleven parameters: " + line);
+                problems.add ("the header does not name the category, the name and every parameter ("
+                              + ModelTree::canonicalIds().joinIntoString (", ") + "): " + line);
 
             continue;
         }

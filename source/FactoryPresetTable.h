@@ -3,8 +3,8 @@
 #include <juce_core/juce_core.h>
 
 /** The factory presets' source table: one row per preset with its category
-    ("Top//Sub", or a top category alone), its name and its eleven parameter
-    values. Tab-separated, with a header row naming the parameter IDs; lines
+    ("Top//Sub", or a top category alone), its name and a value for every
+    parameter. Tab-separated, with a header row naming the parameter IDs; lines
     starting with "#" are comments. */
 struct FactoryPresetRow
 {

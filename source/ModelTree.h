@@ -8,7 +8,7 @@
     state document. */
 extern const juce::Identifier treeIdentifier;
 
-/** The eleven automatable parameters of the plug-in and their naming scheme.
+/** The automatable parameters of the plug-in and their naming scheme.
 
     Parameter IDs are "Mode", "Tone" and, per stage, the stage number followed
     by "- N Segs", "- Seg Size" or "- Seg Mix". These canonical IDs are what

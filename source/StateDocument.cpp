@@ -16,16 +16,17 @@ const juce::Identifier paramType ("PARAM"), idAttribute ("id"), valueAttribute (
 const juce::Identifier loadedPresetAttribute ("LoadedPreset"), loadedPresetModifiedAttribute ("LoadedPresetModified");
 
 /** The most that a document of this plug-in holds, with a wide margin: the
-    root and its "PARAM" children are two levels, eleven parameters and the
-    root's own five attributes. The parser refuses a document from outside
+    root and its "PARAM" children are two levels, a child per parameter and
+    the root's own five attributes. The parser refuses a document from outside
     beyond any of these as it reads. */
 const bounded_xml::Limits documentLimits { 4, 256, 64, 1 << 20 };
 
 /** What a restored document may carry besides the plug-in's own
     attributes and parameters, and write back into later documents: few
     enough that a document written from it always stays within the limits
-    above (its own five attributes, eleven parameters and a parameter's
-    "id" and "value" added). */
+    above (its own five attributes, a child per parameter and a
+    parameter's "id" and "value" added; the limits leave room for far more
+    parameters than the plug-in has). */
 constexpr int maxForeignRootAttributes = 32;
 constexpr int maxForeignParameterAttributes = 32;
 constexpr int maxForeignChildren = 32; // elements, nested ones included
