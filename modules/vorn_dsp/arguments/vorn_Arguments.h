@@ -26,6 +26,10 @@ enum class Read
 /** Lets a test reach an argument's flags and queue; defined by tests only. */
 struct ArgumentInternals;
 
+// The argument classes keep their established names: "Arg" for a setting as
+// the DSP holds it, "_v2" for the second generation of these classes (the
+// ramped, lock-free one), which the effect's stages are written against.
+
 /** The DSP-side copy of one setting: writers set a target on any thread, the
     audio thread advances a linear ramp towards it with `advance`, the one
     call its consumers make. Two busy flags replace locks, and nobody waits
