@@ -97,6 +97,7 @@ public:
 
     void getStateData (juce::MemoryBlock& destination, bool includePresetInfo) override;
     bool setFromStateData (const void* data, int sizeInBytes) override;
+    bool restoreStateData (const void* data, int sizeInBytes) override;
     void initDefault() override;
     void loadedPresetChanged() override;
     bool rewriteAsPresetState (const void* stateData, int sizeInBytes, juce::MemoryBlock& presetState) override;
@@ -165,6 +166,11 @@ private:
     /** "Presence: 75.0%": the parameter's label name, its value as the
         tree holds it, and its unit. */
     juce::String labelText (const ModelTree::Parameter& parameter);
+
+    /** Applies a state block; with `startsNewHistory` the undo history is
+        cleared too (a host's restore), without it the history stays (a
+        preset load's own step, done, undone or redone). */
+    bool applyState (const void* data, int sizeInBytes, bool startsNewHistory);
 
     /** A restored state starts a new undo history, cleared on the message
         thread, which owns it. */

@@ -17,6 +17,18 @@ void PluginProcessor::getStateData (juce::MemoryBlock& destination, bool include
 
 bool PluginProcessor::setFromStateData (const void* data, int sizeInBytes)
 {
+    // Inside an undo or redo step the history must not be cleared: that
+    // would delete the step being run.
+    return applyState (data, sizeInBytes, ! tree.undoManager.isPerformingUndoRedo());
+}
+
+bool PluginProcessor::restoreStateData (const void* data, int sizeInBytes)
+{
+    return applyState (data, sizeInBytes, false);
+}
+
+bool PluginProcessor::applyState (const void* data, int sizeInBytes, bool startsNewHistory)
+{
     const auto restored = state_document::read (tree, data, sizeInBytes);
 
     if (! restored.isValid())
@@ -28,17 +40,14 @@ bool PluginProcessor::setFromStateData (const void* data, int sizeInBytes)
 
     const juce::ScopedLock hold (stateLock);
 
-    // Inside an undo or redo step the history must not be cleared: that
-    // would delete the step being run. The load action then reports the
-    // step as failed, and the manager clears the history once it is over.
-    if (tree.undoManager.isPerformingUndoRedo())
-    {
-        tree.state = restored;
-    }
-    else
+    if (startsNewHistory)
     {
         tree.replaceState (restored);
         clearUndoHistoryOnMessageThread();
+    }
+    else
+    {
+        tree.state = restored;
     }
 
     stateLoaded = true;

@@ -91,7 +91,7 @@ protected:
     });
 };
 
-TEST_F (Loader, LoadIsOneStepWhoseUndoRestoresAndLeavesNothingToRedo)
+TEST_F (Loader, LoadIsOneStepWhoseUndoRestoresAndCanBeRedone)
 {
     // Through the framework's own type, as the tree and the loader hold it.
     juce::UndoManager& history = *processor.undoManager;
@@ -111,11 +111,11 @@ TEST_F (Loader, LoadIsOneStepWhoseUndoRestoresAndLeavesNothingToRedo)
     EXPECT_FLOAT_EQ (plainValue (processor, "Tone"), 55.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, "2- Seg Mix"), 0.0f);
     EXPECT_FALSE (history.canUndo());
-    EXPECT_FALSE (history.canRedo());
+    EXPECT_TRUE (history.canRedo());
     EXPECT_EQ (display.loadedPresetShown, 1); // what the undo brought back is shown
 
-    // The history starts again with the next edits, which undo one by one
-    // and stay in the history through later undos.
+    // The next edits start a new branch of the history, which undoes one
+    // step at a time and stays through later undos.
     edit ("first");
     edit ("second");
     EXPECT_TRUE (history.undo());
@@ -128,6 +128,63 @@ TEST_F (Loader, LoadIsOneStepWhoseUndoRestoresAndLeavesNothingToRedo)
     EXPECT_TRUE (processor.tree.state.hasProperty ("second"));
 }
 
+/** Undoing a preset load never loses the history, whatever loaded it: the
+    user's edit, the load, undo, redo, undo, undo walk back and forth, and
+    the last undo takes back the edit made before the load (before, the
+    undo of a load wiped the history, so neither redo nor the earlier undo
+    did anything). */
+TEST_F (Loader, UndoAndRedoAroundEveryKindOfLoadKeepTheHistory)
+{
+    const TemporaryFolder temporary ("loader-history");
+    const auto opened = temporary.folder.getChildFile ("Opened.pl11");
+    ASSERT_TRUE (opened.replaceWithData (presetB.getData(), presetB.getSize()));
+
+    const std::pair<const char*, std::function<bool()>> loads[] = {
+        { "a factory preset (menu, arrows, random)",
+          [this] { return processor.presetManager.loadPreset (processor.presetManager.factoryPresetIdNamed ("Funboi")).wasOk(); } },
+        { "New or reset",
+          [this] {
+              const auto loaded = processor.loadDefaultState();
+              processor.presetManager.markNothingLoaded();
+              return loaded;
+          } },
+        { "a file opened from outside",
+          [this, &opened] {
+              juce::MemoryBlock bytes;
+              if (! opened.loadFileAsData (bytes) || ! processor.loadPresetState (bytes))
+                  return false;
+              processor.presetManager.adoptFile (opened);
+              return true;
+          } },
+    };
+
+    for (const auto& [kind, load] : loads)
+    {
+        // Each kind starts from the defaults, with a history of its own.
+        PluginProcessor fresh;
+        juce::MemoryBlock start;
+        fresh.getStateData (start, false);
+        ASSERT_TRUE (processor.setFromStateData (start.getData(), (int) start.getSize())) << kind;
+        const auto original = plainValue (processor, "1- Seg Mix");
+
+        processor.userUpdateValue ("1- Seg Mix", 60);
+        ASSERT_FLOAT_EQ (plainValue (processor, "1- Seg Mix"), 60.0f) << kind;
+        ASSERT_TRUE (load()) << kind;
+        const auto loaded = plainValue (processor, "1- Seg Mix");
+        ASSERT_NE (loaded, 60.0f) << kind;
+
+        EXPECT_TRUE (processor.userEdits.undo()) << kind;
+        EXPECT_FLOAT_EQ (plainValue (processor, "1- Seg Mix"), 60.0f) << kind;
+        EXPECT_TRUE (processor.userEdits.redo()) << kind;
+        EXPECT_FLOAT_EQ (plainValue (processor, "1- Seg Mix"), loaded) << kind;
+        EXPECT_TRUE (processor.userEdits.undo()) << kind;
+        EXPECT_FLOAT_EQ (plainValue (processor, "1- Seg Mix"), 60.0f) << kind;
+        EXPECT_TRUE (processor.userEdits.undo()) << kind;
+        EXPECT_FLOAT_EQ (plainValue (processor, "1- Seg Mix"), original) << kind;
+        EXPECT_TRUE (processor.tree.undoManager.canRedo()) << kind;
+    }
+}
+
 TEST_F (Loader, UndoAfterTwoLoadsReturnsToTheFirstPreset)
 {
     auto a = presetA, b = presetB;
@@ -138,6 +195,10 @@ TEST_F (Loader, UndoAfterTwoLoadsReturnsToTheFirstPreset)
     ASSERT_TRUE (processor.tree.undoManager.undo());
     EXPECT_FLOAT_EQ (plainValue (processor, "Tone"), 10.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, "Mode"), 0.0f);
+
+    // The first load stays undoable: back to the defaults.
+    ASSERT_TRUE (processor.tree.undoManager.undo());
+    EXPECT_FLOAT_EQ (plainValue (processor, "Tone"), 75.0f);
     EXPECT_FALSE (processor.tree.undoManager.canUndo());
 }
 
@@ -201,6 +262,7 @@ struct EmptyStateLoader : juce::vorn_gui::PresetManager::PresetLoader, juce::vor
     EmptyStateLoader() { keyMaker = this; }
     void getStateData (juce::MemoryBlock& destination, bool) override { destination.reset(); }
     bool setFromStateData (const void*, int) override { return false; }
+    bool restoreStateData (const void*, int) override { return false; }
     void initDefault() override {}
     bool rewriteAsPresetState (const void*, int, juce::MemoryBlock&) override { return false; }
     int create_BIT_SHIFT() const override { return 5; }

@@ -1,25 +1,20 @@
 namespace juce::vorn_gui
 {
 
-// A restored state starts a new history. Inside an undo or redo the
-// manager's history cannot be cleared by the restore (the running step
-// would be deleted under the manager's feet), so the step reports failure
-// instead: the manager then clears the whole history itself, once the step
-// has finished, whichever pointer the undo or redo was called through.
+// A preset load is a step of the history like any edit: loading, undoing
+// and redoing it apply a state and keep the history, so that the steps
+// before the load stay undoable and an undone load can be redone.
 
 bool PresetManager::PresetLoader::LoadStateUndoableAction::perform()
 {
-    const bool restored = loader.setFromStateData (newState.getData(), (int) newState.getSize());
-    const bool isRedo = loader.undoManager != nullptr && loader.undoManager->isPerformingUndoRedo();
-    return restored && ! isRedo;
+    return loader.restoreStateData (newState.getData(), (int) newState.getSize());
 }
 
 bool PresetManager::PresetLoader::LoadStateUndoableAction::undo()
 {
     // The state from before the load records what was loaded then; the
     // restore brings that back to the library and the display.
-    loader.setFromStateData (oldState.getData(), (int) oldState.getSize());
-    return false;
+    return loader.restoreStateData (oldState.getData(), (int) oldState.getSize());
 }
 
 bool PresetManager::PresetLoader::cleanPresetFile (MemoryBlock& fileBytes)

@@ -44,6 +44,11 @@ public:
 
     virtual void getStateData (MemoryBlock& destination, bool includePresetInfo) = 0;
     virtual bool setFromStateData (const void* data, int sizeInBytes) = 0;
+
+    /** Applies a state as a step of the undo history applies it (a preset
+        load, its undo, its redo): as `setFromStateData`, but the history
+        stays as it is. */
+    virtual bool restoreStateData (const void* data, int sizeInBytes) = 0;
     virtual void initDefault() = 0;
 
     /** The library's loaded preset has changed (a load, a save, New): the
