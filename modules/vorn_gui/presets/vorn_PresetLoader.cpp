@@ -12,6 +12,10 @@ bool PresetManager::PresetLoader::LoadStateUndoableAction::perform()
 
 bool PresetManager::PresetLoader::LoadStateUndoableAction::undo()
 {
+    // What the load left, with its record of the preset it loaded, is what
+    // a redo brings back: the preset's own bytes name no preset.
+    loader.getStateData (newState, true);
+
     // The state from before the load records what was loaded then; the
     // restore brings that back to the library and the display.
     return loader.restoreStateData (oldState.getData(), (int) oldState.getSize());
