@@ -104,7 +104,12 @@ bool PluginEditor::stepFocusedSuite (int direction)
 
 void PluginEditor::updateLabel (const juce::String& text, int argType, int stageIndex)
 {
-    const auto* parameter = ModelTree::find ((ModelTree::ArgType) argType, stageIndex);
+    // The code arrives as a number: only one that names a kind is turned
+    // into one.
+    const ModelTree::Parameter* parameter = nullptr;
+    for (const auto& p : ModelTree::parameters())
+        if ((int) p.kind->type == argType && (! p.kind->perStage || p.stage == stageIndex))
+            parameter = &p;
 
     if (parameter == nullptr)
         return;
