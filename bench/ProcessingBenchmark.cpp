@@ -30,6 +30,7 @@
 #include <PluginProcessor.h>
 #include <ProductIdentity.h>
 #include <benchmark/benchmark.h>
+#include "BenchmarkMain.h"
 
 #include <algorithm>
 #include <chrono>
@@ -214,17 +215,7 @@ void processAudio (benchmark::State& state, const Setting& setting, bool jumpEve
 }();
 } // namespace
 
-// The plug-in's data folder goes to a temporary folder, not the user's own.
 int main (int argc, char** argv)
 {
-    const auto dataRoot = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("palimpsester-bench", {});
-    dataRoot.createDirectory();
-    setenv (product_identity::dataRootVariable, dataRoot.getFullPathName().toRawUTF8(), 1);
-
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    dataRoot.deleteRecursively();
-    return 0;
+    return runBenchmarksAwayFromTheUsersFolders (argc, argv);
 }
