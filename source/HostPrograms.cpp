@@ -49,6 +49,11 @@ void PluginProcessor::setCurrentProgram (int index)
 
 void PluginProcessor::ProgramTimer::timerCallback()
 {
+    const juce::ScopedLock hold (processor.programLock);
+
+    if (processor.going)
+        return;
+
     if (const auto index = processor.pendingProgram.exchange (-1); index >= 0)
         processor.loadProgram (index);
 }

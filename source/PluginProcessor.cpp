@@ -83,7 +83,12 @@ void PluginProcessor::detachEditor (juce::vorn_gui::LabelUpdater* editor)
 
 PluginProcessor::~PluginProcessor()
 {
-    // Neither timer may fire while the members they reach are destroyed.
+    // Neither timer may fire while the members they reach are destroyed; a
+    // program load under way on another thread ends first.
+    {
+        const juce::ScopedLock hold (programLock);
+        going = true;
+    }
     programTimer.stopTimer();
     feedbackTimer.stopTimer();
 

@@ -215,6 +215,14 @@ private:
         PluginProcessor& processor;
     };
 
+    /** Held by the program timer's callback while it loads, and by the
+        destructor while it marks the processor as going: a host may destroy
+        the processor on its own thread while the plug-in's message thread
+        runs the callback (LV2 hosts), and the timer's own stop does not wait
+        for a callback under way. */
+    juce::CriticalSection programLock;
+    bool going = false; // under programLock
+
     ProgramTimer programTimer { *this };
 
     struct FeedbackTimer : juce::Timer
