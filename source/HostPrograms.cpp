@@ -13,6 +13,9 @@ void PluginProcessor::listPrograms()
         programNames.add (preset.name);
     }
 
+    if (wrapperType != wrapperType_LV2)
+        programNames.add ({}); // named by what is loaded; see getProgramName
+
     // Without a message loop (a command-line host) no program is chosen
     // off the message thread.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
@@ -24,16 +27,38 @@ int PluginProcessor::getNumPrograms()
     return programNames.size();
 }
 
+int PluginProcessor::unlistedProgram() const
+{
+    return wrapperType != wrapperType_LV2 ? 1 + (int) programPresetIds.size() : -1;
+}
+
 const juce::String PluginProcessor::getProgramName (int index)
 {
-    return programNames[index];
+    if (index != unlistedProgram() || index < 0)
+        return programNames[index];
+
+    // Hosts list it by this name.
+    if (getCurrentProgram() != index)
+        return "(user or edited preset)";
+
+    // As the preset box names it.
+    const auto title = presetManager.getLoadedTitle();
+    return (title.isNotEmpty() ? title : juce::String ("New")) + (presetModified.load() ? "*" : "");
 }
 
 int PluginProcessor::getCurrentProgram()
 {
     const auto loaded = presetManager.getLoadedId();
     const auto found = std::find (programPresetIds.begin(), programPresetIds.end(), loaded);
-    return found == programPresetIds.end() ? 0 : 1 + (int) std::distance (programPresetIds.begin(), found);
+    const auto nothingLoaded = loaded < 0 && presetManager.getLoadedTitle().isEmpty(); // Default, or New
+    const auto listed = found != programPresetIds.end() ? 1 + (int) std::distance (programPresetIds.begin(), found)
+                        : nothingLoaded                 ? 0
+                                                        : -1;
+
+    if (unlistedProgram() >= 0 && (listed < 0 || presetModified.load()))
+        return unlistedProgram();
+
+    return juce::jmax (0, listed);
 }
 
 void PluginProcessor::setCurrentProgram (int index)
@@ -56,10 +81,25 @@ void PluginProcessor::ProgramTimer::timerCallback()
 
     if (const auto index = processor.pendingProgram.exchange (-1); index >= 0)
         processor.loadProgram (index);
+
+    // Edits by automation or by a host's generic controls.
+    processor.announceCurrentProgram();
+}
+
+void PluginProcessor::announceCurrentProgram()
+{
+    if (const auto current = getCurrentProgram(); current != announcedProgram)
+    {
+        announcedProgram = current;
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
+    }
 }
 
 void PluginProcessor::loadProgram (int index)
 {
+    if (index == unlistedProgram())
+        return; // it names what is loaded already
+
     if (index == 0)
     {
         loadDefaultState();

@@ -47,6 +47,16 @@ public:
     // undoable step, shown by the selector); on any thread but the message
     // thread (a host's audio or state thread) the choice is left for the
     // message thread, which takes it within a tenth of a second.
+    //
+    // Except under the LV2 wrapper, a last program stands for whatever else
+    // is loaded: a user preset, or any preset once edited. It is the
+    // current program then, and its name is what the preset box shows
+    // ("Kick*"), so the host never names a preset whose values are not the
+    // ones in use, and choosing a listed program, the one loaded last
+    // included, always loads it: a VST3 host's choice reaches the plug-in
+    // only when it differs from the current program. Choosing that last
+    // program changes nothing. The LV2 wrapper lists every program as a
+    // manifest preset and keeps no current program, so it has none.
 
     int getNumPrograms() override;
     int getCurrentProgram() override;
@@ -199,6 +209,16 @@ private:
 
     /** Message thread: loads program `index`. */
     void loadProgram (int index);
+
+    /** The program that stands for a user or edited preset, or -1 where
+        there is none. */
+    int unlistedProgram() const;
+
+    /** Message thread: tells the host when the current program has changed
+        since it was last told (an edit turns a listed preset into the
+        unlisted program). */
+    void announceCurrentProgram();
+    int announcedProgram = -1; // message thread
 
     /** The factory presets' ids and names, in program order; fixed at
         construction, so that hosts may ask on any thread. */

@@ -118,6 +118,7 @@ void PluginProcessor::loadedPresetChanged()
 {
     // The host's own display of the current program follows every load,
     // the editor's included.
+    announcedProgram = getCurrentProgram();
     updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 

@@ -232,13 +232,15 @@ std::vector<float> documentValues (juce::AudioPluginInstance& plugin)
 }
 
 /** The host's own preset list holds "Default" and every factory preset by
-    name; choosing one there gives exactly the preset's values, and
-    "Default" the defaults. */
+    name (the VST3's also the program that stands for a user or edited
+    preset); choosing one there gives exactly the preset's values, and
+    "Default" the defaults, also when it is the one loaded and has been
+    edited since. */
 TEST_P (HostedPlugin, ListsEveryFactoryPresetAndLoadsItsValues)
 {
     const auto table = factoryTable();
     ASSERT_EQ (table.size(), 35u);
-    ASSERT_EQ (plugin->getNumPrograms(), 36);
+    ASSERT_EQ (plugin->getNumPrograms(), GetParam() == Format::vst3 ? 37 : 36);
 
     std::map<juce::String, int> programs;
     for (int i = 0; i < plugin->getNumPrograms(); ++i)
@@ -269,6 +271,24 @@ TEST_P (HostedPlugin, ListsEveryFactoryPresetAndLoadsItsValues)
     for (const auto& row : parameterTable())
         defaults.push_back (row.defaultValue);
     choose ("Default", defaults);
+
+    // An edit, then the same choice again: a revert. The LV2 host hands
+    // parameter changes over in the next block.
+    plugin->prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    const auto edit = [&] {
+        auto* mix = ownParameters().front();
+        mix->setValueNotifyingHost (mix->getValue() > 0.5f ? 0.1f : 0.9f);
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+        EXPECT_TRUE (pumpUntil ([&] { return documentValues (*plugin) != defaults; }));
+    };
+    edit();
+    choose ("Default", defaults);
+    choose (table.back().name, table.back().values);
+    edit();
+    choose (table.back().name, table.back().values);
 }
 
 /** Through the real wrappers: the host automates every parameter inside

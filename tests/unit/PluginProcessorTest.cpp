@@ -52,12 +52,13 @@ TEST (PluginProcessor, IdentityBusesAndFixedAnswers)
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
     EXPECT_EQ (processor.getMainBusNumOutputChannels(), 2);
-    EXPECT_EQ (processor.getNumPrograms(), 36);
+    EXPECT_EQ (processor.getNumPrograms(), 37);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_EQ (processor.getProgramName (1), "Black pepper");
     EXPECT_EQ (processor.getProgramName (35), "Zentrovox called");
-    EXPECT_EQ (processor.getProgramName (36), "");
+    EXPECT_EQ (processor.getProgramName (36), "(user or edited preset)");
+    EXPECT_EQ (processor.getProgramName (37), "");
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
@@ -82,9 +83,9 @@ TEST (Programs, EachLoadsWhatThePresetMenuLoads)
     PluginProcessor processor;
     const auto defaults = plainValues (processor);
     const auto factory = processor.presetManager.factoryListing();
-    ASSERT_EQ ((int) factory.size() + 1, processor.getNumPrograms());
+    ASSERT_EQ ((int) factory.size() + 2, processor.getNumPrograms());
 
-    for (int program = 1; program < processor.getNumPrograms(); ++program)
+    for (int program = 1; program <= (int) factory.size(); ++program)
     {
         const auto& preset = factory[(size_t) program - 1];
         EXPECT_EQ (processor.getProgramName (program), preset.name);
@@ -104,12 +105,52 @@ TEST (Programs, EachLoadsWhatThePresetMenuLoads)
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.presetManager.getLoadedTitle(), "");
 
-    // Out of range: nothing happens.
+    // Out of range, or the program that names what is loaded: nothing
+    // happens.
     processor.setCurrentProgram (2);
     const auto loaded = plainValues (processor);
-    processor.setCurrentProgram (36);
+    processor.setCurrentProgram (37);
     processor.setCurrentProgram (-1);
+    processor.setCurrentProgram (36);
     EXPECT_EQ (plainValues (processor), loaded);
+}
+
+/** The current program names what is loaded: a listed preset only while
+    its values are the ones in use; an edited preset or a user preset is the
+    last program, named as the preset box names it. Choosing the program
+    loaded last, after an edit, loads it again. */
+TEST (Programs, TheCurrentProgramNamesWhatIsLoaded)
+{
+    PluginProcessor processor;
+    const auto unlisted = processor.getNumPrograms() - 1;
+    const auto defaults = plainValues (processor);
+
+    setPlain (processor, "Tone", 12);
+    EXPECT_EQ (processor.getCurrentProgram(), unlisted);
+    EXPECT_EQ (processor.getProgramName (unlisted), "New*");
+    processor.setCurrentProgram (0);
+    EXPECT_EQ (plainValues (processor), defaults);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+
+    processor.setCurrentProgram (3);
+    const auto third = plainValues (processor);
+    const auto thirdName = processor.getProgramName (3);
+    setPlain (processor, "Tone", -12);
+    EXPECT_EQ (processor.getCurrentProgram(), unlisted);
+    EXPECT_EQ (processor.getProgramName (unlisted), thirdName + "*");
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (plainValues (processor), third);
+    EXPECT_EQ (processor.getCurrentProgram(), 3);
+
+    // A user preset is never "Default".
+    setPlain (processor, "Tone", 5);
+    const auto file = processor.presetManager.getPresetsFolder().getNonexistentChildFile ("Mine", ".pl11");
+    ASSERT_TRUE (file.create().wasOk());
+    ASSERT_TRUE (processor.savePresetState (file));
+    processor.presetManager.adoptFile (file);
+    EXPECT_EQ (processor.getCurrentProgram(), unlisted);
+    EXPECT_EQ (processor.getProgramName (unlisted), file.getFileNameWithoutExtension());
+    file.deleteFile();
 }
 
 /** A program chosen on another thread (a host's audio thread among them)
