@@ -73,6 +73,7 @@ target_sources(Palimpsester PRIVATE
   source/editor/Style.cpp
   source/editor/UserGuide.cpp
   source/editor/WebPages.cpp
+  source/editor/WindowSizeHints.cpp
   source/BoundedXml.cpp
   source/FactoryPresets.cpp
   source/FactoryPresetTable.cpp
@@ -104,6 +105,13 @@ target_compile_definitions(Palimpsester
 # Documents from outside (states, presets, pack entries) are read by expat,
 # a streaming parser built for untrusted input.
 find_package(EXPAT REQUIRED)
+
+# The standalone window's size hints are set through Xlib (see
+# source/editor/WindowSizeHints.cpp).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  find_package(X11 REQUIRED)
+  target_link_libraries(Palimpsester PRIVATE X11::X11)
+endif()
 
 target_link_libraries(Palimpsester
   PRIVATE

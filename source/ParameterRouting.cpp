@@ -138,7 +138,11 @@ void PluginProcessor::userUpdateValue (const juce::String& id, float value)
 
         const auto last = (int) kind->choices->size() - 1;
         const auto choice = juce::jlimit (0, last, (int) juce::jlimit (-2.0f, (float) last + 1.0f, value));
-        setAsGesture (*parameter, parameter->convertTo0to1 ((float) choice));
+        // The label shows the value, not the text typed, also when the
+        // value stays as it was (a change pushes it by itself).
+        if (! setIfChanged (*parameter, parameter->convertTo0to1 ((float) choice)))
+            callUpdateLabel (type, stage);
+
         return;
     }
 
@@ -150,15 +154,30 @@ void PluginProcessor::userUpdateValue (const juce::String& id, float value)
         return;
     }
 
-    const auto normalised = (value - range.start) / (range.end - range.start);
-
-    if (parameter->getValue() == normalised)
-    {
+    // A value that rounds to the present one ("12.4" for 12 segments)
+    // changes nothing, and no change would push the label.
+    if (! setIfChanged (*parameter, parameter->convertTo0to1 (value)))
         callUpdateLabel (type, stage);
-        return;
-    }
+}
 
-    setAsGesture (*parameter, normalised);
+bool PluginProcessor::setIfChanged (juce::RangedAudioParameter& parameter, float normalised)
+{
+    // An unchanged value is no edit: no undo step, no modified marker.
+    if (parameter.getValue() == normalised)
+        return false;
+
+    setAsGesture (parameter, normalised);
+    return true;
+}
+
+void PluginProcessor::userWheelTurns (const juce::String& id, bool begins)
+{
+    auto* parameter = tree.parameter (tree.canonicalId (id));
+
+    if (begins && parameter != nullptr)
+        userEdits.wheelStepBegins (parameter->getParameterIndex());
+    else
+        userEdits.wheelStepEnds();
 }
 
 bool PluginProcessor::togglePalimpsesterStageMix (int stageIndex)

@@ -83,6 +83,10 @@ public:
         set as one gesture. The ID may be canonical or the tree's own. */
     void userUpdateValue (const juce::String& parameterID, float value) override;
 
+    /** Message thread: the wheel's notches on one parameter make one undo
+        step. */
+    void userWheelTurns (const juce::String& parameterID, bool begins) override;
+
     /** Message thread: switches stage `stageIndex` (1 to numStages) off, or back on
         at the mix it had; returns whether it was sounding. */
     bool togglePalimpsesterStageMix (int stageIndex);
@@ -172,6 +176,9 @@ private:
 
     /** Sets the parameter as one gesture, as the host records it. */
     static void setAsGesture (juce::RangedAudioParameter& parameter, float normalised);
+    /** Sets the parameter as one gesture unless it has that value already;
+        returns whether it did. */
+    static bool setIfChanged (juce::RangedAudioParameter& parameter, float normalised);
 
     /** "Presence: 75.0%": the parameter's label name, its value as the
         tree holds it, and its unit. */

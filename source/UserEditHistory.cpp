@@ -75,19 +75,36 @@ void UserEditHistory::parameterGestureChanged (int parameterIndex, bool gestureI
     if (before == after)
         return;
 
-    tree.undoManager.beginNewTransaction();
+    // A wheel notch joins the step of the notch before while nothing else
+    // has begun a step since (an undo, a load, another edit).
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto byWheel = wheelParameter == parameterIndex;
+    const auto continuesWheel = byWheel && lastWheelParameter == parameterIndex && now - lastWheelStepTime < wheelPauseMilliseconds
+                                && tree.undoManager.getNumActionsInCurrentTransaction() > 0;
+
+    if (! continuesWheel)
+        tree.undoManager.beginNewTransaction();
+
     tree.undoManager.perform (new ParameterEdit (*parameter, before, after));
-    tree.undoManager.beginNewTransaction();
+
+    // A wheel step stays open for the next notch; any other is closed.
+    lastWheelParameter = byWheel ? parameterIndex : -1;
+    lastWheelStepTime = now;
+
+    if (! byWheel)
+        tree.undoManager.beginNewTransaction();
 }
 
 bool UserEditHistory::undo()
 {
+    lastWheelParameter = -1;
     tree.copyState();
     return tree.undoManager.undo();
 }
 
 bool UserEditHistory::redo()
 {
+    lastWheelParameter = -1;
     tree.copyState();
     return tree.undoManager.redo();
 }

@@ -22,6 +22,14 @@ public:
     bool undo();
     bool redo();
 
+    /** The mouse wheel turns the parameter with this index until
+        `wheelStepEnds`: its notches, one gesture each, make one undo step
+        while they follow each other within `wheelPauseMilliseconds`. */
+    void wheelStepBegins (int parameterIndex) { wheelParameter = parameterIndex; }
+    void wheelStepEnds() { wheelParameter = -1; }
+
+    static constexpr juce::uint32 wheelPauseMilliseconds = 500;
+
 private:
     class ParameterEdit;
 
@@ -34,6 +42,11 @@ private:
     /** The value each parameter had when its gesture began; NaN outside a
         gesture. Message thread only. */
     std::vector<float> valueAtGestureStart;
+
+    /** The parameter that the wheel turns now, and the one whose wheel step
+        was recorded last, with when; -1 for none. Message thread only. */
+    int wheelParameter = -1, lastWheelParameter = -1;
+    juce::uint32 lastWheelStepTime = 0;
 
     JUCE_DECLARE_NON_COPYABLE (UserEditHistory)
 };

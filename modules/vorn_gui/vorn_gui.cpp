@@ -4,9 +4,11 @@
 
 #include "text/vorn_NumberText.cpp"
 #include "text/vorn_Utf8Text.cpp"
+#include "text/vorn_FittedText.cpp"
 #include "lookandfeel/vorn_LookAndFeel.cpp"
 #include "widgets/vorn_BasicWidgets.cpp"
 #include "widgets/vorn_Links.cpp"
+#include "widgets/vorn_Dialogs.cpp"
 #include "suites/vorn_LabeledSuite.cpp"
 #include "suites/vorn_LabeledSuiteGrid.cpp"
 #include "hints/vorn_TipDisplayComponent.cpp"

@@ -34,10 +34,12 @@
 
 #include "text/vorn_NumberText.h"
 #include "text/vorn_Utf8Text.h"
+#include "text/vorn_FittedText.h"
 #include "interfaces/vorn_Updaters.h"
 #include "lookandfeel/vorn_LookAndFeel.h"
 #include "widgets/vorn_BasicWidgets.h"
 #include "widgets/vorn_Links.h"
+#include "widgets/vorn_Dialogs.h"
 #include "suites/vorn_LabeledSuite.h"
 #include "suites/vorn_LabeledSuiteGrid.h"
 #include "hints/vorn_TipDisplayComponent.h"

@@ -33,6 +33,9 @@ ControlBar::ControlBar (LookAndFeel& lf, PresetManager& library, const juce::URL
     for (auto* child : std::initializer_list<juce::Component*> { &presetComponent, &presetScroller, &undoButton, &redoButton, &reloadButton,
                                                                  &newButton, &randomPresetButton })
         addAndMakeVisible (child);
+
+    for (auto* button : { &undoButton, &redoButton, &reloadButton, &newButton, &randomPresetButton })
+        button->hoverFrameColour = lf.counterBackgroundColour;
 }
 
 ControlBar::~ControlBar() = default;

@@ -13,9 +13,10 @@ PalimpsesterStageControls::PalimpsesterStageControls (LookAndFeel& lf)
 {
     addAndMakeVisible (grid);
 
-    // State 2: a stage muted by its light shows a dimmed primary colour.
-    const auto alpha = juce::jmin (255, juce::roundToInt (lf.primaryColour.getAlpha() * 0.6));
-    light().colours.add (lf.primaryColour.withAlpha ((juce::uint8) alpha));
+    // State 2: a stage muted by its light shows a violet ring around a dot,
+    // told from the lit disc by its shape rather than by a shade.
+    light().colours.add (lf.primaryColour);
+    light().ringStates.insert (lightMuted);
 }
 
 PalimpsesterStageControls::~PalimpsesterStageControls() = default;

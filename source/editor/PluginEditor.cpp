@@ -3,6 +3,7 @@
 #include "PixelRect.h"
 #include "UserGuide.h"
 #include "WebPages.h"
+#include "WindowSizeHints.h"
 
 PluginEditor::PluginEditor (PluginProcessor& p)
     : juce::AudioProcessorEditor (p), juce::Thread ("PalimpsesterEditorThread"), processor (p), controls (lookAndFeel),
@@ -15,8 +16,9 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     addAndMakeVisible (titleLabels);
     addAndMakeVisible (notificationLabel);
 
-    controlBar.presetComponent.setHelpText (helpText_presetsDropdown);
+    controlBar.presetComponent.setHint (helpText_presetsDropdown);
     controlBar.presetComponent.showMessage = [this] (const juce::String& message) { notificationLabel.showMessage (message); };
+    notificationLabel.onLinesChanged = [this] { resized(); };
 
     // A data folder that cannot hold presets is said at once: the preset
     // list would otherwise be empty without a word.
@@ -74,7 +76,10 @@ PluginEditor::~PluginEditor()
     removeKeyListener (this);
 
     if (keyWindow != nullptr)
+    {
         keyWindow->removeKeyListener (this);
+        keyWindow->removeComponentListener (this);
+    }
 
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     processor.tree.undoManager.removeChangeListener (this);
@@ -88,13 +93,33 @@ void PluginEditor::parentHierarchyChanged()
         return;
 
     if (keyWindow != nullptr)
+    {
         keyWindow->removeKeyListener (this);
+        keyWindow->removeComponentListener (this);
+    }
 
     // The editor hears its own keys already when it is the window itself.
     keyWindow = window != this ? window : nullptr;
 
     if (keyWindow != nullptr)
         keyWindow->addKeyListener (this);
+
+    // The standalone's window is ours to size: one size, as in hosts.
+    if (keyWindow != nullptr && processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+    {
+        keyWindow->addComponentListener (this);
+        holdWindowSize (*keyWindow);
+    }
+}
+
+void PluginEditor::componentMovedOrResized (juce::Component& window, bool, bool)
+{
+    holdWindowSize (window);
+}
+
+void PluginEditor::componentVisibilityChanged (juce::Component& window)
+{
+    holdWindowSize (window);
 }
 
 void PluginEditor::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -110,13 +135,39 @@ void PluginEditor::updateHistoryButtons()
 
 juce::Component* PluginEditor::focusedSuiteControl() const
 {
+    auto* focused = focusedControl();
+    return focused != nullptr && suiteMap.count (focused) != 0 ? focused : nullptr;
+}
+
+juce::Component* PluginEditor::focusedControl() const
+{
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    return focused != nullptr && isParentOf (focused) && suiteMap.count (focused) != 0 ? focused : nullptr;
+    return focused != nullptr && isParentOf (focused) ? focused : nullptr;
+}
+
+bool PluginEditor::moveFocus (bool forwards)
+{
+    // Every control in reading order, round and round: the framework's own
+    // Tab stops at the last control and does nothing while none has the
+    // keyboard.
+    const auto controlsInOrder = createKeyboardFocusTraverser()->getAllComponents (this);
+
+    if (controlsInOrder.empty())
+        return false;
+
+    const auto count = (int) controlsInOrder.size();
+    const auto current = std::find (controlsInOrder.begin(), controlsInOrder.end(), focusedControl());
+    const auto at = (int) std::distance (controlsInOrder.begin(), current);
+    const auto next = current == controlsInOrder.end() ? (forwards ? 0 : count - 1) : (at + (forwards ? 1 : count - 1)) % count;
+    controlsInOrder[(size_t) next]->grabKeyboardFocus();
+    return true;
 }
 
 void PluginEditor::paintOverChildren (juce::Graphics& g)
 {
-    if (auto* focused = focusedSuiteControl())
+    // Whatever holds the keyboard is outlined: a field being typed into
+    // shows its own frame.
+    if (auto* focused = focusedControl(); focused != nullptr && dynamic_cast<juce::TextEditor*> (focused) == nullptr)
     {
         g.setColour (lookAndFeel.counterBackgroundColour);
         g.drawRect (getLocalArea (focused, focused->getLocalBounds()).expanded (2).toFloat(), 1.0f);
@@ -183,8 +234,12 @@ void PluginEditor::resized()
     const auto [titleY, titleHeight] = advance (lookAndFeel.titleFont.getHeight());
     titleLabels.setBounds (pixelRect (columnX, titleY, columnWidth, titleHeight));
 
+    // A message of two lines covers the title row above its own.
     const auto [noticeY, noticeHeight] = advance (lookAndFeel.mainFont.getHeight());
-    notificationLabel.setBounds (pixelRect (columnX, noticeY, columnWidth, noticeHeight));
+    notificationLabel.setLineWidth (columnWidth);
+    const auto twoLines = notificationLabel.getLinesShown() > 1;
+    notificationLabel.setBounds (twoLines ? pixelRect (columnX, titleY, columnWidth, titleHeight + noticeHeight)
+                                          : pixelRect (columnX, noticeY, columnWidth, noticeHeight));
 
     // The bar sits at the bottom of a 28-pixel band.
     const auto [bandY, bandHeight] = advance (28);

@@ -16,7 +16,8 @@ class PluginEditor : public juce::AudioProcessorEditor,
                      public juce::KeyListener,
                      public juce::Thread,
                      private juce::ChangeListener,
-                     private juce::FocusChangeListener
+                     private juce::FocusChangeListener,
+                     private juce::ComponentListener
 {
 public:
     explicit PluginEditor (PluginProcessor&);
@@ -43,8 +44,8 @@ public:
         stage's light. */
     void updateLabel (const juce::String& text, int argType, int stageIndex) override;
 
-    /** The four shortcuts, and the arrow keys on a focused suite. Anything
-        else is left to the host. */
+    /** The four shortcuts, Tab, space on a focused button or light, and the
+        arrow keys on a focused suite. Anything else is left to the host. */
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     using juce::Component::keyPressed;
 
@@ -85,12 +86,23 @@ private:
     /** The suite control that holds the keyboard focus, if any. */
     juce::Component* focusedSuiteControl() const;
 
+    /** The component inside the editor that holds the keyboard focus. */
+    juce::Component* focusedControl() const;
+
+    /** Tab and shift+Tab: the next or previous control, wrapping. */
+    bool moveFocus (bool forwards);
+
     /** Undo and redo are enabled only when there is something to undo or
         redo. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void updateHistoryButtons();
 
     void globalFocusChanged (juce::Component*) override { repaint(); }
+
+    /** The standalone's window: its size hints are set again after every
+        move, resize or showing. */
+    void componentMovedOrResized (juce::Component& window, bool, bool) override;
+    void componentVisibilityChanged (juce::Component& window) override;
 
     /** The window whose keys the editor listens to. */
     juce::Component::SafePointer<juce::Component> keyWindow;

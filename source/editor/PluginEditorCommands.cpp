@@ -43,10 +43,7 @@ void PluginEditor::buttonClicked (juce::Button* button)
 
 void PluginEditor::selectRandomPreset()
 {
-    const auto id = processor.presetManager.pickRandomPreset();
-
-    if (id >= PresetComponent::firstPresetId)
-        controlBar.presetComponent.choose (id);
+    controlBar.presetComponent.loadRandomPreset();
 }
 
 void PluginEditor::setLightState (int stageIndex, int state)
@@ -67,6 +64,11 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
         controlBar.presetComponent.triggerSave();
     else if (key == resetKeyPress)
         controlBar.newButton.triggerClick();
+    else if (key == juce::KeyPress::tabKey || key == juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0))
+        return moveFocus (! key.getModifiers().isShiftDown());
+    else if (auto* button = dynamic_cast<juce::Button*> (focusedControl());
+             button != nullptr && (key == juce::KeyPress::spaceKey || key == juce::KeyPress::returnKey))
+        button->triggerClick();
     else
     {
         const auto code = key.getKeyCode();

@@ -1,6 +1,7 @@
 // The editor in a real window (under Xvfb in the test run): its layout, its
 // hints, its keys, the label pushes and stage lights, reload and random,
 // undo by gesture, and the notice line.
+#include "../support/ContrastRatio.h"
 #include "../support/MessagePump.h"
 #include "../support/ProcessorProbes.h"
 #include <QuietX11.h>
@@ -323,12 +324,14 @@ TEST_F (Editor, LabelPushesReachTheirLabelsAndMixesSetTheLights)
     EXPECT_EQ (tone.getText(), "Tone: x");
     EXPECT_NE (stage (1).sliderSuite (ModelTree::NSegs).label.getText(), "ignored");
 
-    // Muted by its light: dimmed; again: the mix comes back, lit.
+    // Muted by its light: a violet ring, not the lit disc; again: the mix
+    // comes back, lit.
     auto& light = stage (1).light();
     light.triggerClick();
     EXPECT_TRUE (pumpUntil ([&] { return plainValue (processor, "1- Seg Mix") == 0.0f; }));
     EXPECT_EQ (light.currentState.load(), LightState::lightMuted);
-    EXPECT_EQ (light.colours[LightState::lightMuted], primaryColour.withAlpha ((juce::uint8) 153));
+    EXPECT_EQ (light.colours[LightState::lightMuted], primaryColour);
+    EXPECT_EQ (light.ringStates, std::set<int> { LightState::lightMuted });
     light.triggerClick();
     EXPECT_TRUE (pumpUntil ([&] { return plainValue (processor, "1- Seg Mix") == 100.0f; }));
     EXPECT_EQ (light.currentState.load(), LightState::lightOn);
@@ -492,15 +495,11 @@ TEST_F (Editor, TextsFitTheBoxAndTheMenus)
         juce::Graphics g (image);
         lf.drawPopupMenuItem (g, { 0, 0, 300, 27 }, false, true, true, false, false, "Hooked on telephonics", {}, nullptr, nullptr);
     }
-    const auto luminance = [] (juce::Colour c) {
-        const auto linear = [] (float v) { return v <= 0.03928f ? v / 12.92f : std::pow ((v + 0.055f) / 1.055f, 2.4f); };
-        return 0.2126f * linear (c.getFloatRed()) + 0.7152f * linear (c.getFloatGreen()) + 0.0722f * linear (c.getFloatBlue());
-    };
     float darkest = 1, lightest = 0;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
         {
-            const auto l = luminance (image.getPixelAt (x, y));
+            const auto l = relativeLuminance (image.getPixelAt (x, y));
             darkest = std::min (darkest, l);
             lightest = std::max (lightest, l);
         }
@@ -515,7 +514,7 @@ TEST_F (Editor, TheTypingFieldShowsItsWholeTextInThePalette)
     label.showEditor();
     auto* field = label.getCurrentTextEditor();
     ASSERT_NE (field, nullptr);
-    EXPECT_LE (field->getFont().getHeight(), (float) field->getHeight());
+    EXPECT_EQ (field->getFont(), label.getFont()); // the text keeps its size when typing starts
     EXPECT_EQ (field->getTopIndent(), 0);
     EXPECT_EQ (field->findColour (juce::TextEditor::backgroundColourId), editor->lookAndFeel.backgroundColour);
     EXPECT_EQ (field->findColour (juce::TextEditor::textColourId), editor->lookAndFeel.counterBackgroundColour);

@@ -4,6 +4,7 @@
 #include "../support/TemporaryFolder.h"
 #include <editor/Style.h>
 #include <editor/WebPages.h>
+#include "../support/MessagePump.h"
 #include <gtest/gtest.h>
 
 #include <set>
@@ -112,7 +113,17 @@ TEST_F (Selector, TheMenuListsCommandsFactoryAndUserPresetsWithDistinctTexts)
     ASSERT_NE (user, items.end());
     const std::vector<std::string> userItems (user + 1, items.end());
     EXPECT_EQ (userItems, (std::vector<std::string> { "Warm", "> Keys", "  Soft", "> Pads", "  Soft (2)" }));
-    EXPECT_FALSE (selector->getWantsKeyboardFocus()); // arrows never reach the box
+
+    // Tab reaches the box, but its arrow keys never load the item beside
+    // the cleared one; Return opens the menu.
+    EXPECT_TRUE (selector->getWantsKeyboardFocus());
+    const auto before = selector->getText();
+    for (const auto key : { juce::KeyPress::downKey, juce::KeyPress::upKey, juce::KeyPress::leftKey, juce::KeyPress::rightKey })
+        EXPECT_FALSE (selector->keyPressed (juce::KeyPress (key)));
+    pumpMessages (50);
+    EXPECT_EQ (selector->getText(), before);
+    EXPECT_TRUE (selector->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }));
 }
 
 TEST_F (Selector, TheTextCarriesTheMarkerThroughChangesSavesLoadsNewAndUndo)

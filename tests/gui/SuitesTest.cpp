@@ -123,6 +123,36 @@ TEST (SliderSuiteTyping, TextWithoutANumberLeavesTheValueAndRestoresTheLabel)
     processor.labelUpdater = nullptr;
 }
 
+/** Whatever was typed, the label then shows the formatted value, also when
+    the typed number rounds to the value it had (no change, so no push from
+    the parameter) and without an edit for the undo history. */
+TEST (SliderSuiteTyping, TheLabelShowsTheFormattedValueAfterTyping)
+{
+    PluginProcessor processor;
+    LabelRecorder labels;
+    processor.labelUpdater = &labels;
+    PalimpsesterLookAndFeel lookAndFeel;
+    SliderSuite suite (lookAndFeel, juce::Slider::LinearHorizontal);
+    juce::String id ("1- N Segs");
+    suite.setAttachment (processor.tree, id, processor, 1.0f);
+    setPlain (processor, "1- N Segs", 12);
+    processor.presetModified = false;
+    processor.tree.undoManager.clearUndoHistory();
+
+    for (const auto* typed : { "12.4", "N: 11.6", "12" })
+    {
+        labels.labels.clear();
+        suite.label.setText (typed, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (plainValue (processor, "1- N Segs"), 12.0f) << typed;
+        ASSERT_FALSE (labels.labels.empty()) << typed;
+        EXPECT_TRUE (labels.labels.back().text.endsWith (": 12")) << labels.labels.back().text;
+    }
+
+    EXPECT_FALSE (processor.presetModified.load());
+    EXPECT_FALSE (processor.tree.undoManager.canUndo());
+    processor.labelUpdater = nullptr;
+}
+
 TEST (SuiteKeys, SlidersStepWithinTheirRangeAndTogglesFlip)
 {
     PluginProcessor processor;

@@ -1,5 +1,6 @@
 // What the look and feel and the basic widgets draw, read back from
 // images: colours and geometry where the look fixes them.
+#include "../support/ContrastRatio.h"
 #include <editor/Style.h>
 #include <gtest/gtest.h>
 
@@ -134,11 +135,45 @@ TEST_F (Drawing, IconButtonsAreRecolouredForEachState)
     EXPECT_EQ (colourOf (button.getNormalImage()), green);
     EXPECT_EQ (colourOf (button.getOverImage()), 0xFF6E9223u);
     EXPECT_EQ (colourOf (button.getDownImage()), 0xFF425915u);
-    // The disabled image has no getter: the button is drawn disabled.
+    // The disabled image has no getter: the button is drawn disabled, in
+    // a grey at least 3:1 from its colour (a faded colour differed by a
+    // shade only).
     button.setSize (24, 24);
     button.setEnabled (false);
-    const auto disabled = button.createComponentSnapshot (button.getLocalBounds());
-    EXPECT_EQ (disabled.getPixelAt (12, 12).getAlpha(), 153);
+    const auto disabled = button.createComponentSnapshot (button.getLocalBounds()).getPixelAt (12, 12);
+    EXPECT_EQ (disabled.getAlpha(), 255);
+    EXPECT_EQ (disabled.getSaturation(), 0.0f);
+    EXPECT_GE (contrastRatio (disabled, juce::Colour (green)), 3.0f);
+
+    // Under the pointer, a frame: a change of shape, not of shade.
+    button.setEnabled (true);
+    button.hoverFrameColour = juce::Colours::white;
+    Canvas plain (24, 24), hovered (24, 24);
+    button.paintButton (plain.g, false, false);
+    button.paintButton (hovered.g, true, false);
+    EXPECT_NE (plain.at (0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ (hovered.at (0, 0), 0xFFFFFFFFu);
+}
+
+/** The stage light's states differ by shape or by at least 3:1: the off
+    ring, the lit disc and the muted ring around a dot. */
+TEST_F (Drawing, LightStatesDifferByShape)
+{
+    IndicatorLight light ("IndicatorLight", juce::Colours::white, { juce::Colour (violet), juce::Colour (green), juce::Colour (violet) });
+    light.ringStates.insert (2);
+    light.setSize (21, 21);
+
+    const auto draw = [&] (int state) {
+        light.currentState = state;
+        auto canvas = std::make_unique<Canvas> (21, 21);
+        light.paintButton (canvas->g, false, false);
+        return canvas;
+    };
+    const auto lit = draw (0), muted = draw (2);
+    EXPECT_EQ (lit->at (10, 10), violet);
+    EXPECT_EQ (muted->at (10, 10), violet);  // the dot
+    EXPECT_EQ (lit->at (10, 5), violet);     // filled between centre and edge
+    EXPECT_EQ (muted->at (10, 5) >> 24, 0u); // empty there
 }
 
 TEST_F (Drawing, ButtonsAndLightsInTheirStates)

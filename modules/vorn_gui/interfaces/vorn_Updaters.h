@@ -11,6 +11,10 @@ class UserValueUpdater
 public:
     virtual void userUpdateValue (const String& paramID, float value) = 0;
 
+    /** The mouse wheel begins or ends turning the parameter: the edits in
+        between are its notches. */
+    virtual void userWheelTurns (const String& /*paramID*/, bool /*begins*/) {}
+
 protected:
     ~UserValueUpdater() = default;
 };

@@ -75,9 +75,10 @@ void LookAndFeel::drawPopupMenuItem (Graphics& g, const Rectangle<int>& area, bo
         g.fillPath (arrow);
     }
 
+    // The text keeps clear of the menu's left edge and border.
     g.setFont (mainFont);
-    g.drawFittedText (text, area.getX() + 4, area.getY() + 4, jmax (0, area.getWidth() - 8), jmax (0, area.getHeight() - 8),
-                      Justification::centredLeft, 1, 1.0f);
+    g.drawFittedText (text, area.getX() + menuItemTextIndent, area.getY() + 4, jmax (0, area.getWidth() - menuItemTextIndent - 4),
+                      jmax (0, area.getHeight() - 8), Justification::centredLeft, 1, 1.0f);
 }
 
 void LookAndFeel::drawPopupMenuSectionHeader (Graphics& g, const Rectangle<int>& area, const String& sectionName)
@@ -102,10 +103,10 @@ void LookAndFeel::getIdealPopupMenuItemSize (const String& text, bool isSeparato
     }
 
     // Sized with the font the item is drawn in, not one shrunk to the item
-    // height: the text sits 4 pixels in from either side, and a sub-menu's
-    // arrow takes the right end.
+    // height: the text sits in by its indent, and a sub-menu's arrow takes
+    // the right end.
     idealHeight = jmax (standardMenuItemHeight, roundToInt (mainFont.getHeight()) + 8);
-    idealWidth = mainFont.getStringWidth (text) + 8 + idealHeight;
+    idealWidth = mainFont.getStringWidth (text) + menuItemTextIndent + 4 + idealHeight;
 }
 
 //==============================================================================

@@ -33,6 +33,9 @@ public:
     /** How much of a disabled control's colour shows. */
     static constexpr float disabledAlpha = 0.6f;
 
+    /** How far a menu item's text sits in from the item's left edge. */
+    static constexpr int menuItemTextIndent = 12;
+
     // Text editors
     void fillTextEditorBackground (Graphics&, int width, int height, TextEditor&) override;
     void drawTextEditorOutline (Graphics&, int width, int height, TextEditor&) override;

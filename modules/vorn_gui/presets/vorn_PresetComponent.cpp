@@ -9,33 +9,21 @@ String titleOf (const File& file)
 } // namespace
 
 PresetComponent::PresetComponent (LookAndFeel& lf, const URL& downloadsPage, PresetManager& library)
-    : downloadsUrl (downloadsPage), manager (&library)
+    : downloadsUrl (downloadsPage), manager (&library),
+      saveDialog (lf, "Save Preset", library.getPresetsFolder(), "*" + library.fileExtension),
+      openDialog (lf, "Load Preset", library.getPresetsFolder(), "*" + library.fileExtension),
+      packSourceDialog (lf, "Create Preset Pack From...", library.getPresetsFolder(), "*"),
+      packTargetDialog (lf, "Save Pack To...", library.getPresetsFolder(), "*" + library.packExtension),
+      unpackDialog (lf, "Open Preset Pack", library.getPresetsFolder(), "*" + library.packExtension), question (lf)
 {
-    const auto start = manager->getPresetsFolder();
-    const auto presets = "*" + manager->fileExtension;
-    const auto packs = "*" + manager->packExtension;
-    saveChooser = std::make_unique<FileChooser> ("Save Preset", start, presets, true);
-    openChooser = std::make_unique<FileChooser> ("Load Preset", start, presets, true);
-    packSourceChooser = std::make_unique<FileChooser> ("Create Preset Pack From..", start, packs, true);
-    packTargetChooser = std::make_unique<FileChooser> ("Save Pack To...", start, packs, true);
-    unpackChooser = std::make_unique<FileChooser> ("Open Preset Pack", start, packs, true);
-
     confirmReplace = [this] (const File& file, std::function<void (bool)> answer) {
-        const auto options = MessageBoxOptions()
-                                 .withIconType (MessageBoxIconType::QuestionIcon)
-                                 .withTitle ("Save Preset")
-                                 .withMessage (quoted (file.getFileName()) + " exists already. Replace it?")
-                                 .withButton ("Replace")
-                                 .withButton ("Cancel")
-                                 .withAssociatedComponent (this);
-        AlertWindow::showAsync (options, [answer] (int button) { answer (button == 1); });
+        question.ask ("Save Preset", quoted (file.getFileName()) + " exists already. Replace it?", "Replace", "Cancel", this, answer);
     };
 
     setLookAndFeel (&lf);
 
-    // A focused combo box would take the arrow keys itself, loading "New"
-    // and then opening a dialog: the box never takes the focus.
-    setWantsKeyboardFocus (false);
+    // Tab reaches the box; the arrow keys never load from it (keyPressed).
+    setWantsKeyboardFocus (true);
     addListener (this);
     loader().display = this;
 
@@ -62,7 +50,39 @@ void PresetComponent::report (const String& message)
 void PresetComponent::showPopup()
 {
     refresh();
+    menuOpenedAt = Time::getMillisecondCounter();
+    menuOpenedFrom = Desktop::getInstance().getMainMouseSource().getScreenPosition();
     ComboBox::showPopup();
+}
+
+bool PresetComponent::isAccidentalPick() const
+{
+    const auto elapsed = Time::getMillisecondCounter() - menuOpenedAt;
+    const auto moved = Desktop::getInstance().getMainMouseSource().getScreenPosition().getDistanceFrom (menuOpenedFrom);
+    return menuOpenedAt != 0 && elapsed < (uint32) accidentalPickMilliseconds && moved <= 4.0f;
+}
+
+bool PresetComponent::keyPressed (const KeyPress& key)
+{
+    if (key == KeyPress::returnKey || key == KeyPress::spaceKey)
+    {
+        showPopup();
+        return true;
+    }
+
+    return false;
+}
+
+void PresetComponent::setHint (const String& hintText)
+{
+    hint = hintText;
+    showTitle (loader().presetModified.load());
+}
+
+void PresetComponent::resized()
+{
+    ComboBox::resized();
+    showTitle (loader().presetModified.load());
 }
 
 void PresetComponent::refresh()
@@ -103,23 +123,37 @@ void PresetComponent::resetChoice()
 {
     // The box names what is loaded, never merely what was chosen last.
     const auto title = manager->getLoadedTitle();
-    const auto text = title.isNotEmpty() ? title + " " : String ("*New ");
+    loadedTitle = title.isNotEmpty() ? title : String ("*New");
 
     // Between choices the box holds no item: choosing any, the loaded one
     // included, is reported as a change.
     setSelectedId (cleared, dontSendNotification);
-    setText (text, dontSendNotification);
-    updatedPresetModified (loader().presetModified.load());
+    showTitle (loader().presetModified.load());
 }
 
 void PresetComponent::updatedPresetModified (bool modified)
 {
-    const auto text = getText();
+    showTitle (modified);
+}
 
-    if (modified && ! text.endsWithChar ('*'))
-        setText (text.trimEnd() + "*", dontSendNotification);
-    else if (! modified && text.endsWithChar ('*'))
-        setText (text.dropLastCharacters (1) + " ", dontSendNotification);
+void PresetComponent::showTitle (bool modified)
+{
+    // The text as the box's label draws it: in its font, inside its border.
+    const auto marker = String (modified ? "*" : " ");
+    auto width = (float) getWidth();
+    auto font = getLookAndFeel().getComboBoxFont (*this);
+
+    for (auto* child : getChildren())
+        if (auto* label = dynamic_cast<Label*> (child))
+        {
+            width = (float) (label->getWidth() - label->getBorderSize().getLeftAndRight());
+            font = label->getFont();
+        }
+
+    const auto whole = loadedTitle + marker;
+    const auto shown = width > 0 ? shortenedInTheMiddle (loadedTitle, font, width - font.getStringWidthFloat (marker)) + marker : whole;
+    setText (shown, dontSendNotification);
+    setHelpText (shown != whole ? quoted (whole.trimEnd()) + ": " + hint : hint);
 }
 
 void PresetComponent::showLoadedPreset()
@@ -129,6 +163,12 @@ void PresetComponent::showLoadedPreset()
 
 void PresetComponent::comboBoxChanged (ComboBox*)
 {
+    if (isAccidentalPick())
+    {
+        resetChoice();
+        return;
+    }
+
     choose (getSelectedId());
 }
 
@@ -196,6 +236,15 @@ void PresetComponent::stepPreset (int direction)
     report (firstFailure);
 }
 
+void PresetComponent::loadRandomPreset()
+{
+    report ({});
+    manager->rescan();
+    const auto loaded = manager->loadRandomPreset();
+    resetChoice();
+    report (loaded.getErrorMessage());
+}
+
 void PresetComponent::triggerSave()
 {
     const auto target = manager->getSaveTarget();
@@ -219,46 +268,56 @@ void PresetComponent::triggerSave()
 }
 
 //==============================================================================
-void PresetComponent::launch (FileChooser& chooser, int chooserFlags, std::function<void (const File&)> callback)
+void PresetComponent::launch (FileDialog& dialog, int browserFlags, std::function<void (const File&)> callback)
 {
     // A second launch while a dialog is open would destroy the running one.
     if (dialogOpen)
         return;
 
+    // A presets folder removed meanwhile is made again, so that the dialog
+    // starts there and what is saved there is listed.
+    manager->getPresetsFolder().createDirectory();
+
     dialogOpen = true;
+    openFileDialog = &dialog;
     SafePointer<PresetComponent> self (this);
 
-    chooser.launchAsync (chooserFlags, [self, callback] (const FileChooser& finished) {
+    dialog.launch (browserFlags, [self, callback] (const File& chosen) {
         if (self == nullptr)
             return;
 
         self->dialogOpen = false;
-        callback (finished.getResult());
+        self->openFileDialog = nullptr;
+        callback (chosen);
     });
+}
+
+Component* PresetComponent::openDialogWindow() const
+{
+    return openFileDialog != nullptr ? openFileDialog->window() : question.window();
 }
 
 void PresetComponent::launchSaveAs()
 {
-    launch (*saveChooser,
-            FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles | FileBrowserComponent::warnAboutOverwriting,
+    launch (saveDialog, FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles | FileBrowserComponent::warnAboutOverwriting,
             [this] (const File& file) { saveAsChosen (file); });
 }
 
 void PresetComponent::launchOpen()
 {
-    launch (*openChooser, FileBrowserComponent::openMode | FileBrowserComponent::canSelectFiles,
+    launch (openDialog, FileBrowserComponent::openMode | FileBrowserComponent::canSelectFiles,
             [this] (const File& file) { openChosen (file); });
 }
 
 void PresetComponent::launchCreatePresetPack()
 {
-    launch (*packSourceChooser, FileBrowserComponent::openMode | FileBrowserComponent::canSelectDirectories,
+    launch (packSourceDialog, FileBrowserComponent::openMode | FileBrowserComponent::canSelectDirectories,
             [this] (const File& folder) { packSourceChosen (folder); });
 }
 
 void PresetComponent::launchUnpackPresetPack()
 {
-    launch (*unpackChooser, FileBrowserComponent::openMode | FileBrowserComponent::canSelectFiles,
+    launch (unpackDialog, FileBrowserComponent::openMode | FileBrowserComponent::canSelectFiles,
             [this] (const File& archive) { unpackChosen (archive); });
 }
 
@@ -295,6 +354,23 @@ void PresetComponent::saveAsChosen (const File& file)
 
 void PresetComponent::saveAsTo (const File& file)
 {
+    // The dialog lists only folders that exist: a missing one comes from a
+    // "/" typed in the name, which is refused, not made into folders. The
+    // presets folder itself is made again when it was removed.
+    if (file.getParentDirectory() == manager->getPresetsFolder())
+        manager->getPresetsFolder().createDirectory();
+
+    if (! file.getParentDirectory().isDirectory())
+    {
+        auto existing = file.getParentDirectory();
+        while (! existing.isDirectory() && existing != existing.getParentDirectory())
+            existing = existing.getParentDirectory();
+
+        report (couldNot ("save", file.getRelativePathFrom (existing), "a name cannot hold " + quoted ("/")));
+        refresh();
+        return;
+    }
+
     // Saved first; only a file that now holds the state is adopted. A file
     // made for this save goes again when the save fails.
     const auto created = ! file.exists();
@@ -351,7 +427,7 @@ void PresetComponent::packSourceChosen (const File& folder)
     }
 
     packSource = folder;
-    launch (*packTargetChooser,
+    launch (packTargetDialog,
             FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles | FileBrowserComponent::warnAboutOverwriting,
             [this] (const File& file) { packTargetChosen (file); });
 }
@@ -370,6 +446,8 @@ void PresetComponent::packTargetChosen (const File& file)
 
     if (made.failed())
         report (couldNot ("pack", source.getFileName(), made.getErrorMessage()));
+    else
+        report ("Created the pack " + quoted (file.getFileName()) + ".");
 }
 
 void PresetComponent::unpackChosen (const File& archive)
@@ -381,8 +459,15 @@ void PresetComponent::unpackChosen (const File& archive)
             archive, manager->getPresetsFolder(), manager->fileExtension,
             [this] (MemoryBlock& bytes) { return loader().cleanPresetFile (bytes); }, imported);
 
+        refresh();
+
         if (unpacked.failed())
             report (couldNot ("import", archive.getFileNameWithoutExtension(), unpacked.getErrorMessage()));
+        else
+            report ("Imported " + quoted (archive.getFileNameWithoutExtension()) + " into the folder " + quoted (imported.getFileName())
+                    + ".");
+
+        return;
     }
 
     refresh();

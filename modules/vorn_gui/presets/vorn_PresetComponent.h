@@ -29,8 +29,28 @@ public:
     PresetComponent (LookAndFeel& lookAndFeel, const URL& downloadsPage, PresetManager& library);
     ~PresetComponent() override;
 
+    /** Opens the menu, noting when and where: a pick that arrives before
+        the pointer has moved, within `accidentalPickMilliseconds`, is the
+        second click of a double click on the box landing on whatever item
+        opened under the pointer, and is ignored. */
     void showPopup() override;
     void comboBoxChanged (ComboBox*) override;
+    void resized() override;
+
+    /** Return or space opens the menu; the arrow keys are left to the
+        editor (a box would load the item next to the cleared one). */
+    bool keyPressed (const KeyPress& key) override;
+
+    /** The hint that the box shows, to which the whole name is added when
+        the box cannot show it whole. */
+    void setHint (const String& hint);
+
+    /** The name of what is loaded, with its marker, as it fits in the box:
+        shortened in the middle, so that the end (a folder) and the "*"
+        stay. */
+    String shownTitle() const { return getText(); }
+
+    static constexpr int accidentalPickMilliseconds = 1000;
     void updatedPresetModified (bool modified) override;
     void showLoadedPreset() override;
 
@@ -48,6 +68,10 @@ public:
         that loads, reporting those that do not, at most once round. */
     void stepPreset (int direction);
 
+    /** Loads a random preset among those that load, other than the one
+        selected; reports only when none loads. */
+    void loadRandomPreset();
+
     void launchSaveAs();
     void launchOpen();
     void launchCreatePresetPack();
@@ -64,6 +88,9 @@ public:
         ignored. */
     bool isDialogOpen() const noexcept { return dialogOpen; }
 
+    /** The open file dialog's window, or the last question's; for tests. */
+    Component* openDialogWindow() const;
+
     /** Shows a short message where the user looks (empty: clears it). */
     std::function<void (const String& message)> showMessage;
 
@@ -75,15 +102,23 @@ public:
     PresetManager* manager;
 
 private:
-    void launch (FileChooser& chooser, int chooserFlags, std::function<void (const File&)> callback);
+    void launch (FileDialog& dialog, int browserFlags, std::function<void (const File&)> callback);
     void saveAsTo (const File& file);
     void refresh();
     void report (const String& message);
+    void showTitle (bool modified);
+    bool isAccidentalPick() const;
     PresetManager::PresetLoader& loader() const { return *manager->loader; }
 
-    std::unique_ptr<FileChooser> saveChooser, openChooser, packSourceChooser, packTargetChooser, unpackChooser;
+    FileDialog saveDialog, openDialog, packSourceDialog, packTargetDialog, unpackDialog;
+    QuestionDialog question;
+    FileDialog* openFileDialog = nullptr;
     File packSource;
     bool dialogOpen = false;
+
+    String loadedTitle, hint;
+    uint32 menuOpenedAt = 0;
+    Point<float> menuOpenedFrom;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetComponent)
 };

@@ -66,7 +66,8 @@ void PresetManager::PresetCategory::scan (int depth)
     presets.clear();
     subCategories.clear();
 
-    auto files = folder.findChildFiles (File::findFiles, false, "*" + manager->fileExtension);
+    auto files = folder.findChildFiles (File::findFiles, false, "*");
+    files.removeIf ([this] (const File& file) { return ! manager->hasPresetSuffix (file); });
     std::sort (files.begin(), files.end(), [] (const File& a, const File& b) {
         const auto titleA = Preset::titleFromFilename (a), titleB = Preset::titleFromFilename (b);
         return titleA != titleB ? comesBefore (titleA, titleB) : comesBefore (a.getFileName(), b.getFileName());
@@ -255,8 +256,9 @@ String couldNot (const String& action, const String& name, const String& why)
 
 bool hasSuffix (const String& fileName, const String& suffix)
 {
-    return fileName.length() > suffix.length()
-           && (File::areFileNamesCaseSensitive() ? fileName.endsWith (suffix) : fileName.endsWithIgnoreCase (suffix));
+    // "Pad.PL11" is a preset as "Pad.pl11" is: names are told apart by
+    // case, suffixes are not.
+    return fileName.length() > suffix.length() && fileName.endsWithIgnoreCase (suffix);
 }
 
 bool PresetManager::hasPresetSuffix (const File& file) const
@@ -709,6 +711,38 @@ int PresetManager::pickRandomPreset()
 
     const ScopedLock hold (lock);
     return ids[(size_t) uniformIndex (randomEngine, (int) ids.size())];
+}
+
+Result PresetManager::loadRandomPreset()
+{
+    auto ids = randomCandidates();
+
+    if (ids.size() < 2)
+        return Result::ok();
+
+    // Picked uniformly among those that load: one that fails is dropped and
+    // the pick made again among the rest.
+    String firstFailure;
+
+    while (! ids.empty())
+    {
+        const auto at = [this, &ids] {
+            const ScopedLock hold (lock);
+            return (size_t) uniformIndex (randomEngine, (int) ids.size());
+        }();
+
+        const auto loaded = loadPreset (ids[at]);
+
+        if (loaded.wasOk())
+            return loaded;
+
+        if (firstFailure.isEmpty())
+            firstFailure = loaded.getErrorMessage();
+
+        ids.erase (ids.begin() + (std::ptrdiff_t) at);
+    }
+
+    return Result::fail (firstFailure);
 }
 
 void PresetManager::addFactoryPresetsToMenu (PopupMenu& menu, StringArray& usedNames) const

@@ -259,6 +259,11 @@ public:
     /** A uniform pick among `randomCandidates`, or -1 with fewer than two. */
     int pickRandomPreset();
 
+    /** Loads a uniform pick among the `randomCandidates` that load (with
+        fewer than two candidates, nothing); fails, saying why the first
+        failed, only when none loads. Message thread. */
+    Result loadRandomPreset();
+
     /** Menu contents, under the library's lock; one `usedNames` list spans
         both trees, so every text in the menu is distinct. */
     void addFactoryPresetsToMenu (PopupMenu& menu, StringArray& usedNames) const;

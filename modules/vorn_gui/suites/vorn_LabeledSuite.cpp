@@ -68,6 +68,11 @@ void SliderSuite::setAttachment (AudioProcessorValueTreeState& tree, String& id,
     // One click starts typing a value; leaving the field discards it.
     label.setEditable (true, false, true);
     label.addListener (this);
+
+    control.onWheel = [this] (bool begins) {
+        if (updater != nullptr)
+            updater->userWheelTurns (paramID, begins);
+    };
 }
 
 void SliderSuite::incValue (int steps)

@@ -140,7 +140,7 @@ public:
 
 /** A slider with an editable value label: typing into the label or stepping
     with the keyboard hands the value to the updater, which decides. */
-class SliderSuite : public ControlWithLabel<Slider>, public Label::Listener
+class SliderSuite : public ControlWithLabel<WheelSlider>, public Label::Listener
 {
 public:
     SliderSuite (LookAndFeel& lookAndFeel, Slider::SliderStyle style);

@@ -19,12 +19,13 @@ TextEditor* BasicLabel::createEditorComponent()
     auto* field = Label::createEditorComponent();
 
     // The field is as tall as the label: no indent or border takes from
-    // it, and the font is no taller than it.
+    // it, and the text keeps the label's font and size, so that it does
+    // not change when typing starts.
     field->setIndents (2, 0);
     field->setBorder ({});
     field->setJustification (getJustificationType());
-    field->setFont (getFont().withHeight (jmin (getFont().getHeight(), (float) jmax (1, getHeight()))));
-    field->applyFontToAllText (field->getFont());
+    field->setFont (getFont());
+    field->applyFontToAllText (getFont());
 
     field->setColour (TextEditor::textColourId, lookAndFeel.counterBackgroundColour);
     field->setColour (TextEditor::backgroundColourId, lookAndFeel.backgroundColour);
@@ -58,6 +59,18 @@ void BoxToggleButton::paintButton (Graphics& g, bool isHighlighted, bool)
         g.setColour (isHighlighted ? lookAndFeel.primaryColour : lookAndFeel.secondaryColour);
         g.drawRect (getLocalBounds().toFloat(), 2.0f);
     }
+}
+
+//==============================================================================
+void WheelSlider::mouseWheelMove (const MouseEvent& event, const MouseWheelDetails& wheel)
+{
+    if (onWheel != nullptr)
+        onWheel (true);
+
+    Slider::mouseWheelMove (event, wheel);
+
+    if (onWheel != nullptr)
+        onWheel (false);
 }
 
 //==============================================================================
@@ -97,10 +110,12 @@ IconButton::IconButton (const char* svgData, int svgSize, Colour colour, String 
             return image;
         };
 
+        // Disabled is a dark grey, at least 3:1 from the colour: a faded
+        // colour would differ from it by a shade only.
         const auto normal = imageIn (colour);
         const auto over = imageIn (colour.darker (0.4f));
         const auto down = imageIn (colour.darker (1.3f));
-        const auto disabled = imageIn (colour.withMultipliedAlpha (LookAndFeel::disabledAlpha));
+        const auto disabled = imageIn (colour.withSaturation (0.0f).darker (1.5f));
         setImages (normal.get(), over.get(), down.get(), disabled.get());
     }
 
@@ -108,14 +123,37 @@ IconButton::IconButton (const char* svgData, int svgSize, Colour colour, String 
         addListener (listener);
 }
 
+void IconButton::paintButton (Graphics& g, bool isHighlighted, bool isDown)
+{
+    DrawableButton::paintButton (g, isHighlighted, isDown);
+    drawHoverFrame (g, *this, isHighlighted, hoverFrameColour);
+}
+
+void drawHoverFrame (Graphics& g, const Button& button, bool isHighlighted, Colour colour)
+{
+    // The pointer over a button frames it: a change of shape, not of shade.
+    if (isHighlighted && button.isEnabled() && ! colour.isTransparent())
+    {
+        g.setColour (colour);
+        g.drawRect (button.getLocalBounds().toFloat(), 1.0f);
+    }
+}
+
 //==============================================================================
 TriangleButton::TriangleButton (Orientation orientation, LookAndFeel& lf, String name, Button::Listener* listener)
-    : ShapeButton (name, lf.secondaryColour, lf.secondaryColour.darker (0.4f), lf.secondaryColour.darker (1.3f))
+    : ShapeButton (name, lf.secondaryColour, lf.secondaryColour.darker (0.4f), lf.secondaryColour.darker (1.3f)),
+      hoverFrameColour (lf.counterBackgroundColour)
 {
     setShape (shapeFor (orientation), false, true, false);
 
     if (listener != nullptr)
         addListener (listener);
+}
+
+void TriangleButton::paintButton (Graphics& g, bool isHighlighted, bool isDown)
+{
+    ShapeButton::paintButton (g, isHighlighted, isDown);
+    drawHoverFrame (g, *this, isHighlighted, hoverFrameColour);
 }
 
 Path TriangleButton::shapeFor (Orientation orientation)
@@ -159,6 +197,15 @@ void IndicatorLight::paintButton (Graphics& g, bool, bool)
     }
 
     g.setColour (isPositiveAndBelow (state, colours.size()) ? colours[state] : Colours::transparentBlack);
+
+    // A ring state is a ring around a dot: told from a disc by its shape.
+    if (ringStates.count (state) != 0)
+    {
+        g.drawEllipse (bounds.reduced (1.5f), 3.0f);
+        g.fillEllipse (bounds.withSizeKeepingCentre (bounds.getWidth() / 3, bounds.getHeight() / 3));
+        return;
+    }
+
     g.fillEllipse (bounds);
 }
 

@@ -20,6 +20,18 @@ private:
     LookAndFeel& lookAndFeel;
 };
 
+/** A slider that says when the mouse wheel turns it: `onWheel (true)`
+    before a notch is applied, `onWheel (false)` after. */
+class WheelSlider : public Slider
+{
+public:
+    using Slider::Slider;
+
+    void mouseWheelMove (const MouseEvent& event, const MouseWheelDetails& wheel) override;
+
+    std::function<void (bool begins)> onWheel;
+};
+
 /** A text field in the main font, drawn by the toolkit's look and feel. */
 class BasicTextEditor : public TextEditor
 {
@@ -61,9 +73,18 @@ public:
     IconButton (const char* svgData, int svgSize, Colour colour, String name, Button::Listener* listener,
                 DrawableButton::ButtonStyle buttonStyle = DrawableButton::ImageFitted);
 
+    void paintButton (Graphics& g, bool isHighlighted, bool isDown) override;
+
     /** The colour the icon artwork is drawn in, replaced by the button's. */
     const Colour placeholderColour = Colours::black;
+
+    /** The frame drawn while the pointer is over the button; none while
+        transparent. */
+    Colour hoverFrameColour;
 };
+
+/** Frames an enabled button under the pointer in `colour`. */
+void drawHoverFrame (Graphics& g, const Button& button, bool isHighlighted, Colour colour);
 
 /** An equilateral triangle button in the secondary colour. */
 class TriangleButton : public ShapeButton
@@ -78,6 +99,11 @@ public:
     };
 
     TriangleButton (Orientation orientation, LookAndFeel& lf, String name, Button::Listener* listener);
+
+    /** The triangle, framed while the pointer is over it. */
+    void paintButton (Graphics& g, bool isHighlighted, bool isDown) override;
+
+    Colour hoverFrameColour;
 
     /** The triangle in a unit square. */
     static Path shapeFor (Orientation orientation);
@@ -99,6 +125,9 @@ public:
 
     Colour offColour;
     Array<Colour> colours;
+
+    /** States drawn as a ring around a dot rather than a disc. */
+    std::set<int> ringStates;
     std::atomic<int> currentState { -1 };
     std::atomic<int> pendingState { -1 };
 

@@ -18,7 +18,7 @@ void HyperlinkLabel::clicked()
 
 //==============================================================================
 NotificationLabel::NotificationLabel (LookAndFeel& lf)
-    : HyperlinkLabel ({}, URL(), lf.mainFont, lf.counterBackgroundColour, Justification::topLeft)
+    : HyperlinkLabel ({}, URL(), lf.mainFont, lf.counterBackgroundColour, Justification::topLeft), lookAndFeel (lf)
 {
     setHelpText ({});
     setVisible (false);
@@ -46,6 +46,7 @@ void NotificationLabel::showNotice()
     setLinkIfSafe (noticeAddress);
     setButtonText (noticeText);
     setHelpText (noticeHint);
+    setLinesShown (1);
 
     if (hasNotice)
         setVisible (true);
@@ -65,11 +66,47 @@ void NotificationLabel::showMessage (const String& newMessage)
     }
 
     setURL (URL());
-    setButtonText (message);
-    setHelpText ({});
+    showFittedMessage();
     setVisible (true);
     repaint();
     startTimer (messageMilliseconds);
+}
+
+void NotificationLabel::showFittedMessage()
+{
+    const auto width = lineWidth > 0.0f ? lineWidth : (float) getWidth();
+    const auto shown = fittedMessage (message, lookAndFeel.mainFont, width, 2);
+
+    setButtonText (shown);
+    setHelpText (shown != message ? message : String());
+    setLinesShown (linesNeeded (shown, lookAndFeel.mainFont, width) > 1 ? 2 : 1);
+}
+
+void NotificationLabel::setLineWidth (float width)
+{
+    if (std::exchange (lineWidth, width) != width && message.isNotEmpty())
+        showFittedMessage();
+}
+
+void NotificationLabel::setLinesShown (int lines)
+{
+    if (std::exchange (linesShown, lines) != lines && onLinesChanged != nullptr)
+        onLinesChanged();
+}
+
+void NotificationLabel::paintButton (Graphics& g, bool isHighlighted, bool isDown)
+{
+    if (linesShown == 1)
+    {
+        HyperlinkButton::paintButton (g, isHighlighted, isDown);
+        return;
+    }
+
+    // Two lines cover what lies behind them.
+    g.fillAll (lookAndFeel.backgroundColour);
+    g.setColour (lookAndFeel.counterBackgroundColour);
+    g.setFont (lookAndFeel.mainFont);
+    g.drawFittedText (getButtonText(), getLocalBounds(), Justification::bottomLeft, 2, 1.0f);
 }
 
 //==============================================================================

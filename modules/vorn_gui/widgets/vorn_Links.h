@@ -40,17 +40,40 @@ public:
 
     /** Shows a message without a link in place of the notice for
         `messageMilliseconds`; an empty one takes the message away at once.
-        Either way the notice, if any, comes back afterwards. */
+        Either way the notice, if any, comes back afterwards. A message too
+        long for one line takes two (`onLinesChanged` lets the owner make
+        room), its quoted file name shortened in the middle if even two
+        are too few; the hint then holds it whole. */
     void showMessage (const String& message);
 
     String getMessage() const { return message; }
+
+    /** The message as it is shown. */
+    String getShownText() const { return getButtonText(); }
+
+    /** 2 while a message needs two lines, else 1. */
+    int getLinesShown() const noexcept { return linesShown; }
+
+    /** Called when the lines shown change. */
+    std::function<void()> onLinesChanged;
+
+    /** The width a message is fitted to: the one-line width the owner
+        gives, kept while the label covers more. */
+    void setLineWidth (float width);
+
+    void paintButton (Graphics& g, bool isHighlighted, bool isDown) override;
 
     static constexpr int messageMilliseconds = 6000;
 
 private:
     void timerCallback() override { showMessage ({}); }
     void showNotice();
+    void setLinesShown (int lines);
+    void showFittedMessage();
 
+    LookAndFeel& lookAndFeel;
+    float lineWidth = 0.0f;
+    int linesShown = 1;
     String message;
     String noticeText, noticeHint;
     URL noticeAddress;
