@@ -108,18 +108,30 @@ void PluginEditor::parentHierarchyChanged()
     if (keyWindow != nullptr && processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
     {
         keyWindow->addComponentListener (this);
-        holdWindowSize (*keyWindow);
+        holdWindowSizeNowAndLater (*keyWindow);
     }
 }
 
 void PluginEditor::componentMovedOrResized (juce::Component& window, bool, bool)
 {
-    holdWindowSize (window);
+    holdWindowSizeNowAndLater (window);
 }
 
 void PluginEditor::componentVisibilityChanged (juce::Component& window)
 {
+    holdWindowSizeNowAndLater (window);
+}
+
+void PluginEditor::holdWindowSizeNowAndLater (juce::Component& window)
+{
+    // Again a moment later: the framework's own hints travel on its own
+    // connection to the display, which it sends when its loop comes round,
+    // after ours.
     holdWindowSize (window);
+    juce::Timer::callAfterDelay (windowHintsDelayMilliseconds, [safeWindow = juce::Component::SafePointer<juce::Component> (&window)] {
+        if (safeWindow != nullptr)
+            holdWindowSize (*safeWindow);
+    });
 }
 
 void PluginEditor::changeListenerCallback (juce::ChangeBroadcaster*)

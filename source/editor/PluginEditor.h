@@ -61,6 +61,7 @@ public:
 
     static constexpr int editorWidth = 550, editorHeight = 550;
     static constexpr int noticePollMilliseconds = 2000;
+    static constexpr int windowHintsDelayMilliseconds = 100;
 
     PluginProcessor& processor;
     PalimpsesterLookAndFeel lookAndFeel;
@@ -103,6 +104,7 @@ private:
         move, resize or showing. */
     void componentMovedOrResized (juce::Component& window, bool, bool) override;
     void componentVisibilityChanged (juce::Component& window) override;
+    static void holdWindowSizeNowAndLater (juce::Component& window);
 
     /** The window whose keys the editor listens to. */
     juce::Component::SafePointer<juce::Component> keyWindow;

@@ -7,6 +7,7 @@
 #include <QuietX11.h>
 #include <editor/EditorTexts.h>
 #include <editor/PluginEditor.h>
+#include "../support/WindowHintsProbe.h"
 #include "../support/TemporaryFolder.h"
 #include <gtest/gtest.h>
 
@@ -421,6 +422,130 @@ TEST_F (Editor, EachSliderGestureIsOneUndoStepAndAutomationIsNotRecorded)
     EXPECT_EQ (plainValue (processor, "2- N Segs"), 31.0f);
 }
 
+/** The notches of one turn of the wheel are one undo step; a notch after
+    a pause, or after an undo, begins another. */
+TEST_F (Editor, TheNotchesOfOneWheelTurnAreOneUndoStep)
+{
+    auto& slider = stage (1).sliderSuite (ModelTree::NSegs).slider;
+    const auto start = plainValue (processor, "1- N Segs");
+    int notches = 0;
+    const auto notch = [&] {
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = 1.0f / 8.0f;
+        const auto source = juce::Desktop::getInstance().getMainMouseSource();
+        // Each notch its own time: the slider drops a repeated event.
+        const auto now = juce::Time::getCurrentTime() + juce::RelativeTime::milliseconds (++notches);
+        const juce::Point<float> centre (slider.getWidth() / 2.0f, slider.getHeight() / 2.0f);
+        slider.mouseWheelMove (
+            juce::MouseEvent (source, centre, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider, now, centre, now, 0, false), wheel);
+    };
+
+    for (int i = 0; i < 4; ++i)
+        notch();
+    const auto turned = plainValue (processor, "1- N Segs");
+    ASSERT_GT (turned, start);
+
+    juce::Thread::sleep ((int) UserEditHistory::wheelPauseMilliseconds + 50);
+    notch();
+    const auto later = plainValue (processor, "1- N Segs");
+    ASSERT_GT (later, turned);
+
+    ASSERT_TRUE (processor.userEdits.undo());
+    EXPECT_EQ (plainValue (processor, "1- N Segs"), turned);
+    ASSERT_TRUE (processor.userEdits.undo());
+    EXPECT_EQ (plainValue (processor, "1- N Segs"), start);
+    EXPECT_FALSE (processor.tree.undoManager.canUndo());
+
+    // After an undo the next notch is a step of its own.
+    ASSERT_TRUE (processor.userEdits.redo());
+    notch();
+    ASSERT_TRUE (processor.userEdits.undo());
+    EXPECT_EQ (plainValue (processor, "1- N Segs"), turned);
+}
+
+/** A message too long for the notice line takes two, over the title row;
+    the reason is never cut: a long file name gives way in its middle, and
+    the hint holds the whole message. */
+TEST_F (Editor, EveryNoticeIsReadableInFull)
+{
+    auto& notice = editor->notificationLabel;
+    const auto reason = juce::String ("only the presets folder and its sub-folders can be packed");
+    const auto width = (float) notice.getWidth();
+
+    notice.showMessage (juce::vorn_gui::couldNot ("load", "Soft", "not a preset file"));
+    EXPECT_EQ (notice.getLinesShown(), 1);
+
+    const auto twoLines = juce::vorn_gui::couldNot ("pack", "Warm pads", reason);
+    notice.showMessage (twoLines);
+    EXPECT_EQ (notice.getShownText(), twoLines);
+    EXPECT_EQ (notice.getLinesShown(), 2);
+    EXPECT_EQ (notice.getBounds(), juce::Rectangle<int> (10, 0, 540, 53)); // over the title row
+    EXPECT_LE (juce::vorn_gui::linesNeeded (notice.getShownText(), editor->lookAndFeel.mainFont, width), 2);
+
+    const auto longName = juce::String::repeatedString ("Very long preset name ", 8);
+    const auto whole = juce::vorn_gui::couldNot ("pack", longName, reason);
+    notice.showMessage (whole);
+    EXPECT_TRUE (notice.getShownText().endsWith (reason + ".")) << notice.getShownText();
+    EXPECT_TRUE (notice.getShownText().containsChar ((juce::juce_wchar) 0x2026));
+    EXPECT_LE (juce::vorn_gui::linesNeeded (notice.getShownText(), editor->lookAndFeel.mainFont, width), 2);
+    EXPECT_EQ (notice.getHelpText(), whole);
+
+    notice.showMessage ({});
+    EXPECT_EQ (notice.getLinesShown(), 1);
+    EXPECT_EQ (notice.getBounds(), juce::Rectangle<int> (10, 34, 540, 19));
+}
+
+/** Tab reaches every control, from nothing focused, in reading order and
+    round again; each shows the outline; space on a light or a button acts
+    as a click. */
+TEST_F (Editor, TabReachesEveryControlWithAnOutline)
+{
+    processor.userUpdateValue ("Tone", 10); // undo enabled, so reachable
+    pumpMessages (30);
+    ASSERT_TRUE (editor->controlBar.undoButton.isEnabled());
+    juce::Component::unfocusAllComponents();
+    const auto tab = juce::KeyPress (juce::KeyPress::tabKey);
+
+    std::vector<juce::Component*> visited;
+    for (int i = 0; i < 200; ++i)
+    {
+        ASSERT_TRUE (editor->keyPressed (tab, editor.get()));
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE (focused, nullptr);
+        if (! visited.empty() && focused == visited.front())
+            break;
+        visited.push_back (focused);
+    }
+
+    auto& bar = editor->controlBar;
+    const auto reached = [&] (juce::Component& c) { return std::find (visited.begin(), visited.end(), &c) != visited.end(); };
+    for (auto* control : std::initializer_list<juce::Component*> {
+             &bar.undoButton, &bar.presetComponent, &bar.presetScroller.leftButton, &bar.presetScroller.rightButton, &bar.reloadButton,
+             &bar.newButton, &bar.randomPresetButton, &stage (1).light(), &stage (3).light(),
+             &stage (2).sliderSuite (ModelTree::SegMix).slider, &editor->controls.modeSuite.button, &editor->controls.toneSuite.slider })
+        EXPECT_TRUE (reached (*control)) << control->getName();
+
+    // Reading order: the bar before the stages, stage 1 before stage 3.
+    const auto at = [&] (juce::Component& c) { return std::find (visited.begin(), visited.end(), &c) - visited.begin(); };
+    EXPECT_LT (at (bar.undoButton), at (bar.randomPresetButton));
+    EXPECT_LT (at (bar.randomPresetButton), at (stage (1).light()));
+    EXPECT_LT (at (stage (1).light()), at (stage (3).light()));
+
+    // The outline on a light, and space mutes its stage.
+    auto& light = stage (1).light();
+    const auto outlineAt = editor->getLocalArea (&light, light.getLocalBounds()).expanded (2).getTopLeft();
+    light.grabKeyboardFocus();
+    pumpMessages (30);
+    EXPECT_EQ (editor->createComponentSnapshot (editor->getLocalBounds()).getPixelAt (outlineAt.x, outlineAt.y),
+               editor->lookAndFeel.counterBackgroundColour);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' '), editor.get()));
+    EXPECT_TRUE (pumpUntil ([&] { return plainValue (processor, "1- Seg Mix") == 0.0f; }));
+
+    // Shift+Tab goes back.
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0), editor.get()));
+    EXPECT_EQ (at (*juce::Component::getCurrentlyFocusedComponent()), at (light) - 1);
+}
+
 /** Reload, random and New act on their click, also when the modified
     marker or the box's text is updated before the next message. */
 TEST_F (Editor, PresetCommandsActEvenWhenTheBoxIsUpdatedInBetween)
@@ -653,3 +778,34 @@ TEST (EditorNotice, WithoutAReplyTheThreadKeepsPollingUntilTheWindowCloses)
     EXPECT_EQ (processor.labelUpdater.load(), nullptr);
 }
 } // namespace
+
+/** The standalone's window has one size, as in hosts: its hints say so to
+    the window manager, also after it has been moved. */
+TEST (StandaloneWindow, ItsSizeHintsAllowOneSize)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    PluginProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (processor.wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+
+    juce::DocumentWindow window ("Palimpsester", juce::Colours::grey, 0, true);
+    window.setUsingNativeTitleBar (true);
+    std::unique_ptr<PluginEditor> editor (dynamic_cast<PluginEditor*> (processor.createEditorIfNeeded()));
+    window.setContentNonOwned (editor.get(), true);
+    window.setResizable (false, false);
+    window.setVisible (true);
+    pumpMessages (100);
+
+    for (const auto move : { juce::Point<int> (0, 0), juce::Point<int> (40, 30) })
+    {
+        window.setTopLeftPosition (window.getPosition() + move);
+        pumpMessages (PluginEditor::windowHintsDelayMilliseconds + 100);
+        const auto hints = sizeHintsOf (window);
+        ASSERT_TRUE (hints.has_value());
+        EXPECT_EQ (hints->minimum, juce::Rectangle<int> (window.getWidth(), window.getHeight()));
+        EXPECT_EQ (hints->maximum, hints->minimum);
+    }
+
+    window.clearContentComponent();
+    editor.reset();
+}

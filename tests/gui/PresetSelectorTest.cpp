@@ -431,9 +431,155 @@ TEST_F (Selector, PacksAreCreatedOnlyFromListedFoldersAndImportedIntoNewOnes)
     const auto pack = outside.folder.getChildFile ("Pads_pack.pl11_pack");
     ASSERT_TRUE (pack.existsAsFile());
 
+    EXPECT_EQ (message, juce::String::fromUTF8 ("Created the pack “Pads_pack”.")); // success is said too
+
     selector->unpackChosen (pack);
     const auto imported = presets().getChildFile ("Pads_pack/soft.pl11");
     EXPECT_TRUE (imported.existsAsFile());
     EXPECT_NE (processor.presetManager.getPresetId (imported), -1); // listed at once
+    EXPECT_EQ (message, juce::String::fromUTF8 ("Imported “Pads_pack” into the folder “Pads_pack”."));
+}
+
+/** With a long user list the menu opens over the box, a command under the
+    pointer: the second click of a double click lands on it. A pick that
+    comes before the pointer has moved, within a second of the opening, is
+    ignored; a pick after moving, or later, acts. */
+TEST_F (Selector, ADoubleClickOnTheBoxNeverPicksWhatOpensUnderThePointer)
+{
+    for (int i = 0; i < 40; ++i)
+        write ("Many/preset " + juce::String (i) + ".pl11");
+    setPlain (processor, "Tone", 50);
+    auto& desktop = juce::Desktop::getInstance();
+    desktop.setMousePosition ({ 100, 100 });
+    pumpMessages (20);
+
+    selector->showPopup();
+    choose (Command::newPreset);
+    EXPECT_FLOAT_EQ (plainValue (processor, "Tone"), 50.0f); // not reset
+    EXPECT_FALSE (processor.tree.undoManager.canUndo());
+
+    desktop.setMousePosition ({ 160, 140 });
+    EXPECT_TRUE (pumpUntil ([] { return juce::Desktop::getMousePosition() == juce::Point<int> (160, 140); }));
+    choose (Command::newPreset);
+    EXPECT_FLOAT_EQ (plainValue (processor, "Tone"), 75.0f); // the pointer moved to it: New, the defaults
+
+    setPlain (processor, "Tone", 50);
+    selector->showPopup();
+    juce::Thread::sleep (PresetComponent::accidentalPickMilliseconds + 50);
+    choose (Command::newPreset);
+    EXPECT_FLOAT_EQ (plainValue (processor, "Tone"), 75.0f); // a pick a second later acts
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
+/** The box always shows whether the values are modified and which of two
+    long, same-titled presets is loaded: the middle of the name gives way,
+    never the marker or the folder; the hint holds the whole name. */
+TEST_F (Selector, ALongNameKeepsItsMarkerAndFolder)
+{
+    const juce::String title ("Kick me kick me again kick me harder");
+    write ("Drums/" + title + ".pl11");
+    write ("Loops/" + title + ".pl11");
+    processor.presetManager.rescan();
+    selector->createSubMenu();
+    selector->setSize (250, 22);
+    selector->setHint ("Save and load presets.");
+
+    juce::StringArray shown;
+    for (const auto* folder : { "Drums", "Loops" })
+    {
+        choose (idOf (juce::String (folder) + "/" + title + ".pl11"));
+        setPlain (processor, "Tone", 3);
+        const auto text = selector->getText();
+        shown.add (text);
+        EXPECT_TRUE (text.endsWith (juce::String (folder) + ")*")) << text;
+        EXPECT_TRUE (text.startsWith ("Kick me")) << text;
+        EXPECT_TRUE (text.containsChar ((juce::juce_wchar) 0x2026)) << text;
+        EXPECT_LE (lookAndFeel.mainFont.getStringWidthFloat (text), (float) selector->getWidth() - 30) << text;
+        EXPECT_EQ (selector->getHelpText(), quoted (title + " (" + folder + ")*") + ": Save and load presets.");
+    }
+    EXPECT_NE (shown[0], shown[1]);
+
+    // A short name is shown whole, with the plain hint.
+    choose (idOf ("warm.pl11"));
+    EXPECT_EQ (selector->getText(), "Warm ");
+    EXPECT_EQ (selector->getHelpText(), "Save and load presets.");
+}
+
+/** A name is a file's name: a "/" in it is refused, not made into
+    folders; the suffix counts in any case; a presets folder removed while
+    running is made again, and what is saved there is listed. */
+TEST_F (Selector, NamesAreFileNamesAndThePresetsFolderComesBack)
+{
+    selector->saveAsChosen (presets().getChildFile ("AC/DC riff"));
+    EXPECT_EQ (message, juce::String::fromUTF8 ("Could not save “AC/DC riff”: a name cannot hold “/”."));
+    EXPECT_FALSE (presets().getChildFile ("AC").exists());
+
+    const auto upper = presets().getChildFile ("Upper.PL11");
+    selector->saveAsChosen (upper);
+    EXPECT_TRUE (upper.existsAsFile());
+    EXPECT_FALSE (presets().getChildFile ("Upper.PL11.pl11").exists());
+    EXPECT_NE (idOf ("Upper.PL11"), -1);
+    EXPECT_EQ (selector->getText(), "Upper ");
+
+    ASSERT_TRUE (presets().deleteRecursively());
+    const auto again = presets().getChildFile ("Again.pl11");
+    selector->saveAsChosen (again);
+    EXPECT_TRUE (again.existsAsFile());
+    EXPECT_NE (idOf ("Again.pl11"), -1);
+    EXPECT_EQ (processor.presetManager.getSaveTarget(), again);
+}
+
+/** Random never lands on a preset that does not load, however many are
+    damaged, and says nothing while one loads. */
+TEST_F (Selector, RandomLoadsOnlyPresetsThatLoad)
+{
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE (presets().getChildFile ("Broken/broken " + juce::String (i) + ".pl11").create());
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE (presets().getChildFile ("Broken/broken " + juce::String (i) + ".pl11").replaceWithText ("damaged"));
+
+    for (int round = 0; round < 20; ++round)
+    {
+        message = "earlier";
+        selector->loadRandomPreset();
+        EXPECT_EQ (message, "");
+        EXPECT_FALSE (processor.presetManager.getLoadedTitle().startsWith ("Broken")) << processor.presetManager.getLoadedTitle();
+        EXPECT_NE (processor.presetManager.getLoadedTitle(), "");
+    }
+}
+
+/** The dialogs are drawn in the palette, titled as they say, and a save
+    dialog puts the keyboard into its name field. */
+TEST_F (Selector, DialogsAreInThePaletteAndSaveDialogsFocusTheirNameField)
+{
+    struct Case
+    {
+        std::function<void()> launch;
+        const char* title;
+        bool saves;
+    };
+    const Case cases[] = {
+        { [&] { selector->launchSaveAs(); }, "Save Preset", true },
+        { [&] { selector->launchOpen(); }, "Load Preset", false },
+        { [&] { selector->launchCreatePresetPack(); }, "Create Preset Pack From...", false },
+        { [&] { selector->launchUnpackPresetPack(); }, "Open Preset Pack", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.launch();
+        auto* window = selector->openDialogWindow();
+        ASSERT_NE (window, nullptr) << c.title;
+        EXPECT_EQ (window->getName(), c.title);
+        EXPECT_EQ (window->findColour (juce::ResizableWindow::backgroundColourId), lookAndFeel.backgroundColour) << c.title;
+        EXPECT_EQ (window->findColour (juce::TextButton::textColourOffId), lookAndFeel.counterBackgroundColour) << c.title;
+
+        if (c.saves)
+            EXPECT_TRUE (
+                pumpUntil ([] { return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr; }));
+
+        window->setVisible (false); // cancelled
+        EXPECT_TRUE (pumpUntil ([&] { return ! selector->isDialogOpen(); })) << c.title;
+    }
 }
 } // namespace

@@ -366,7 +366,12 @@ void PresetComponent::saveAsTo (const File& file)
         while (! existing.isDirectory() && existing != existing.getParentDirectory())
             existing = existing.getParentDirectory();
 
-        report (couldNot ("save", file.getRelativePathFrom (existing), "a name cannot hold " + quoted ("/")));
+        auto typed = file.getRelativePathFrom (existing);
+
+        if (manager->hasPresetSuffix (file))
+            typed = typed.dropLastCharacters (manager->fileExtension.length());
+
+        report (couldNot ("save", typed, "a name cannot hold " + quoted ("/")));
         refresh();
         return;
     }
@@ -447,7 +452,7 @@ void PresetComponent::packTargetChosen (const File& file)
     if (made.failed())
         report (couldNot ("pack", source.getFileName(), made.getErrorMessage()));
     else
-        report ("Created the pack " + quoted (file.getFileName()) + ".");
+        report ("Created the pack " + quoted (file.getFileNameWithoutExtension()) + ".");
 }
 
 void PresetComponent::unpackChosen (const File& archive)
