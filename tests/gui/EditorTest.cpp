@@ -525,6 +525,8 @@ TEST_F (Editor, TabReachesEveryControlWithAnOutline)
              &stage (2).sliderSuite (ModelTree::SegMix).slider, &editor->controls.modeSuite.button, &editor->controls.toneSuite.slider })
         EXPECT_TRUE (reached (*control)) << control->getName();
 
+    EXPECT_FALSE (reached (editor->notificationLabel)); // an empty notice line is no stop
+
     // Reading order: the bar before the stages, stage 1 before stage 3.
     const auto at = [&] (juce::Component& c) { return std::find (visited.begin(), visited.end(), &c) - visited.begin(); };
     EXPECT_LT (at (bar.undoButton), at (bar.randomPresetButton));
@@ -544,6 +546,33 @@ TEST_F (Editor, TabReachesEveryControlWithAnOutline)
     // Shift+Tab goes back.
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0), editor.get()));
     EXPECT_EQ (at (*juce::Component::getCurrentlyFocusedComponent()), at (light) - 1);
+}
+
+/** A value label clicked right after a dialog closed keeps the keyboard:
+    the window, getting the keyboard back late from the display, hands it
+    to the control that had it before; the field takes it back, and typing
+    lands there. Later, another control may take it for good. */
+TEST_F (Editor, AClickedLabelKeepsTheKeyboardWhenTheWindowGetsItBackLate)
+{
+    auto& box = editor->controlBar.presetComponent;
+    auto& label = editor->controls.toneSuite.label;
+    box.grabKeyboardFocus();
+    pumpMessages (20);
+
+    label.showEditor();
+    auto* field = label.getCurrentTextEditor();
+    ASSERT_NE (field, nullptr);
+    box.grabKeyboardFocus(); // what the window's late focus event does
+    EXPECT_TRUE (pumpUntil ([&] { return field->hasKeyboardFocus (false); }));
+
+    field->setText ("Presence: 40");
+    label.hideEditor (false);
+    EXPECT_NEAR (plainValue (processor, "Tone"), 40.0f, 1e-3);
+
+    // Once closed, the field no longer holds on to the keyboard.
+    box.grabKeyboardFocus();
+    pumpMessages (50);
+    EXPECT_TRUE (box.hasKeyboardFocus (false));
 }
 
 /** Reload, random and New act on their click, also when the modified

@@ -38,9 +38,10 @@ GalleryPage::GalleryPage()
 
     for (int state : { -1, 0, 1, 2 })
     {
-        auto* light = lights.add (new IndicatorLight (
-            "IndicatorLight", lookAndFeel.counterBackgroundColour,
-            { lookAndFeel.primaryColour, lookAndFeel.secondaryColour, lookAndFeel.primaryColour.withMultipliedAlpha (0.6f) }));
+        auto* light =
+            lights.add (new IndicatorLight ("IndicatorLight", lookAndFeel.counterBackgroundColour,
+                                            { lookAndFeel.primaryColour, lookAndFeel.secondaryColour, lookAndFeel.primaryColour }));
+        light->ringStates.insert (2); // a muted stage
         light->currentState = state;
         addAndMakeVisible (light);
     }

@@ -1,6 +1,71 @@
 namespace juce::vorn_gui
 {
 
+namespace
+{
+/** Keeps the keyboard for one component for a while, or until the user
+    clicks anywhere; deletes itself. */
+class FocusKeeper final : private FocusChangeListener, private MouseListener, private Timer
+{
+public:
+    FocusKeeper (Component& component, int milliseconds) : target (&component)
+    {
+        Desktop::getInstance().addFocusChangeListener (this);
+        Desktop::getInstance().addGlobalMouseListener (this);
+        startTimer (milliseconds);
+    }
+
+private:
+    ~FocusKeeper() override { stopListening(); }
+
+    void stopListening()
+    {
+        Desktop::getInstance().removeFocusChangeListener (this);
+        Desktop::getInstance().removeGlobalMouseListener (this);
+    }
+
+    // A click is the user choosing what gets the keyboard.
+    void mouseDown (const MouseEvent&) override { finish(); }
+
+    void globalFocusChanged (Component* focused) override
+    {
+        // Gone, hidden (its field was closed), or left for another window:
+        // the user has moved on.
+        if (target == nullptr || ! target->isShowing())
+        {
+            finish();
+            return;
+        }
+
+        if (focused != nullptr && focused != target.getComponent() && focused->getTopLevelComponent() == target->getTopLevelComponent())
+            target->grabKeyboardFocus();
+    }
+
+    void timerCallback() override { finish(); }
+
+    void finish()
+    {
+        if (finished)
+            return;
+
+        finished = true;
+        stopTimer();
+        stopListening();
+        MessageManager::callAsync ([this] { delete this; });
+    }
+
+    bool finished = false;
+
+    Component::SafePointer<Component> target;
+};
+} // namespace
+
+void grabKeyboardFocusSoon (Component& component)
+{
+    component.grabKeyboardFocus();
+    new FocusKeeper (component, focusKeepMilliseconds);
+}
+
 BasicLabel::BasicLabel (LookAndFeel& lf) : lookAndFeel (lf)
 {
     setFont (lf.mainFont);
@@ -35,6 +100,14 @@ TextEditor* BasicLabel::createEditorComponent()
     field->setColour (TextEditor::focusedOutlineColourId, lookAndFeel.secondaryColour);
     field->setColour (CaretComponent::caretColourId, lookAndFeel.counterBackgroundColour);
     return field;
+}
+
+void BasicLabel::editorShown (TextEditor* field)
+{
+    Label::editorShown (field);
+
+    if (field != nullptr)
+        grabKeyboardFocusSoon (*field);
 }
 
 //==============================================================================

@@ -3,6 +3,16 @@
 namespace juce::vorn_gui
 {
 
+/** Gives `component` the keyboard now, and takes it back for it when
+    another component of its window takes it within `focusKeepMilliseconds`
+    while it shows: a window that has just been opened, or has just got the
+    keyboard back from a dialog, hands the keyboard to the component that
+    had it before (or to itself) once the display's focus event arrives,
+    which can come most of a second later. */
+void grabKeyboardFocusSoon (Component& component);
+
+constexpr int focusKeepMilliseconds = 2000;
+
 /** A label in the main font and the near-white text colour, centred left
     with a border of 6 pixels. */
 class BasicLabel : public Label
@@ -15,6 +25,10 @@ protected:
     /** The field for typing into the label: the palette's colours, and the
         label's font at a height that the field shows whole. */
     TextEditor* createEditorComponent() override;
+
+    /** The field takes the keyboard, also when the window has just got it
+        back from a dialog. */
+    void editorShown (TextEditor* field) override;
 
 private:
     LookAndFeel& lookAndFeel;

@@ -56,7 +56,7 @@ void FileDialog::launch (int browserFlags, std::function<void (const File&)> cal
     if (saving)
         for (auto* child : browser->getChildren())
             if (auto* nameField = dynamic_cast<TextEditor*> (child); nameField != nullptr && nameField->isShowing())
-                nameField->grabKeyboardFocus();
+                grabKeyboardFocusSoon (*nameField);
 }
 
 void FileDialog::finished (int result)

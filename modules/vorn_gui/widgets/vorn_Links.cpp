@@ -21,6 +21,7 @@ NotificationLabel::NotificationLabel (LookAndFeel& lf)
     : HyperlinkLabel ({}, URL(), lf.mainFont, lf.counterBackgroundColour, Justification::topLeft), lookAndFeel (lf)
 {
     setHelpText ({});
+    setWantsKeyboardFocus (false);
     setVisible (false);
 }
 
@@ -51,6 +52,8 @@ void NotificationLabel::showNotice()
     if (hasNotice)
         setVisible (true);
 
+    // An empty line is no stop for Tab.
+    setWantsKeyboardFocus (noticeText.isNotEmpty());
     repaint();
 }
 
@@ -78,6 +81,7 @@ void NotificationLabel::showFittedMessage()
     const auto shown = fittedMessage (message, lookAndFeel.mainFont, width, 2);
 
     setButtonText (shown);
+    setWantsKeyboardFocus (true);
     setHelpText (shown != message ? message : String());
     setLinesShown (linesNeeded (shown, lookAndFeel.mainFont, width) > 1 ? 2 : 1);
 }
