@@ -100,6 +100,11 @@ private:
 
     void globalFocusChanged (juce::Component*) override { repaint(); }
 
+    /** A value label's field clicked just before keeps the keyboard when
+        the window hands it to another control on getting it back. */
+    void focusGained (FocusChangeType) override { juce::vorn_gui::reclaimKeyboardFocus (*this); }
+    void focusOfChildComponentChanged (FocusChangeType) override { juce::vorn_gui::reclaimKeyboardFocus (*this); }
+
     /** The standalone's window: its size hints are set again after every
         move, resize or showing. */
     void componentMovedOrResized (juce::Component& window, bool, bool) override;

@@ -13,6 +13,21 @@ public:
         Desktop::getInstance().addFocusChangeListener (this);
         Desktop::getInstance().addGlobalMouseListener (this);
         startTimer (milliseconds);
+        active().add (this);
+    }
+
+    /** The keepers at work; message thread only. */
+    static Array<FocusKeeper*>& active()
+    {
+        static Array<FocusKeeper*> keepers;
+        return keepers;
+    }
+
+    /** Gives the keyboard back to the target if it lies inside `window`. */
+    void reclaimInside (Component& window)
+    {
+        if (! finished && target != nullptr && target->isShowing() && window.isParentOf (target) && ! target->hasKeyboardFocus (false))
+            target->grabKeyboardFocus();
     }
 
 private:
@@ -49,6 +64,7 @@ private:
             return;
 
         finished = true;
+        active().removeFirstMatchingValue (this);
         stopTimer();
         stopListening();
         MessageManager::callAsync ([this] { delete this; });
@@ -64,6 +80,12 @@ void grabKeyboardFocusSoon (Component& component)
 {
     component.grabKeyboardFocus();
     new FocusKeeper (component, focusKeepMilliseconds);
+}
+
+void reclaimKeyboardFocus (Component& window)
+{
+    for (auto* keeper : FocusKeeper::active())
+        keeper->reclaimInside (window);
 }
 
 BasicLabel::BasicLabel (LookAndFeel& lf) : lookAndFeel (lf)

@@ -11,6 +11,12 @@ namespace juce::vorn_gui
     which can come most of a second later. */
 void grabKeyboardFocusSoon (Component& component);
 
+/** For a window's own focus notifications (`focusGained`,
+    `focusOfChildComponentChanged`): gives the keyboard back at once to a
+    component inside `window` that `grabKeyboardFocusSoon` keeps it for,
+    before a key typed meanwhile reaches another. */
+void reclaimKeyboardFocus (Component& window);
+
 constexpr int focusKeepMilliseconds = 2000;
 
 /** A label in the main font and the near-white text colour, centred left

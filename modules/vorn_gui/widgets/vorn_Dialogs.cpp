@@ -45,8 +45,7 @@ void FileDialog::launch (int browserFlags, std::function<void (const File&)> cal
 
     browser = std::make_unique<FileBrowserComponent> (browserFlags, startFolder, &filter, nullptr);
     const auto saving = (browserFlags & FileBrowserComponent::saveMode) != 0;
-    box = std::make_unique<FileChooserDialogBox> (title, String(), *browser, saving,
-                                                  lookAndFeel.findColour (ResizableWindow::backgroundColourId));
+    box = std::make_unique<DialogBox> (title, String(), *browser, saving, lookAndFeel.findColour (ResizableWindow::backgroundColourId));
     box->setLookAndFeel (&lookAndFeel);
     box->centreWithDefaultSize (nullptr);
     box->setVisible (true);

@@ -32,11 +32,20 @@ public:
 private:
     void finished (int result);
 
+    /** The framework's dialog box, which hands the keyboard straight back
+        to the name field when the display gives it to the box. */
+    struct DialogBox : FileChooserDialogBox
+    {
+        using FileChooserDialogBox::FileChooserDialogBox;
+        void focusGained (FocusChangeType) override { reclaimKeyboardFocus (*this); }
+        void focusOfChildComponentChanged (FocusChangeType) override { reclaimKeyboardFocus (*this); }
+    };
+
     DialogLookAndFeel lookAndFeel;
     const File startFolder;
     WildcardFileFilter filter;
     std::unique_ptr<FileBrowserComponent> browser;
-    std::unique_ptr<FileChooserDialogBox> box;
+    std::unique_ptr<DialogBox> box;
     std::function<void (const File&)> onChosen;
 };
 
