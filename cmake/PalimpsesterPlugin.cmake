@@ -80,6 +80,7 @@ target_sources(Palimpsester PRIVATE
   source/HostPrograms.cpp
   source/ProductIdentity.cpp
   source/ModelTree.cpp
+  source/ParameterDescriptions.cpp
   source/ParameterRouting.cpp
   source/PluginProcessor.cpp
   source/ProcessorState.cpp

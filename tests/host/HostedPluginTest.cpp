@@ -2,7 +2,7 @@
 // what a host sees of parameters, layouts, latency, audio and state.
 #include "../support/AudioThreadProbe.h"
 #include "../support/MessagePump.h"
-#include "../support/ParameterListing.h"
+#include "../support/FactoryTable.h"
 #include <HostKit.h>
 #include <QuietX11.h>
 #include <gtest/gtest.h>
@@ -178,46 +178,10 @@ TEST_P (HostedPlugin, StateSavedInOneInstanceRestoresAnother)
     EXPECT_GT (firstOutput.getMagnitude (0, 0, input.getNumSamples()), 0.1f);
 }
 
-/** One factory preset as the table the plug-in is built from gives it. */
-struct FactoryRow
+/** The factory presets as the table the plug-in is built from gives them. */
+std::vector<factory_table::Row> factoryTable()
 {
-    juce::String name;
-    std::vector<float> values; // in the order of parameterTable
-};
-
-std::vector<FactoryRow> factoryTable()
-{
-    std::vector<FactoryRow> rows;
-    juce::StringArray lines, header;
-    juce::File (PALIMPSESTER_FACTORY_TABLE).readLines (lines);
-
-    for (const auto& line : lines)
-    {
-        const auto cells = juce::StringArray::fromTokens (line, "\t", "");
-        if (line.startsWith ("#") || cells.isEmpty())
-            continue;
-
-        // The header names each column's parameter ID after the category
-        // and the name.
-        if (cells[0] == "Category")
-        {
-            header = cells;
-            continue;
-        }
-
-        if (cells.size() != header.size())
-            continue;
-
-        FactoryRow row { cells[1], {} };
-        for (const auto& parameter : parameterTable())
-        {
-            const auto& cell = cells[header.indexOf (parameter.id)];
-            row.values.push_back (parameter.values == "choice" ? (float) parameter.choices.indexOf (cell) : cell.getFloatValue());
-        }
-        rows.push_back (row);
-    }
-
-    return rows;
+    return factory_table::read (juce::File (PALIMPSESTER_FACTORY_TABLE), parameterTable());
 }
 
 /** The values the plug-in's state document holds, in table order. */

@@ -6,6 +6,7 @@
 // Usage: palimpsester-lv2-announcement-check BUNDLE_FOLDER PLUGIN_URI PARAMETER_LISTING
 // (the listing as palimpsester-render --list-parameters --format tsv writes it)
 // Prints one line per finding and ends with "N passed, N failed".
+#include "../support/LilvUrids.h"
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -31,32 +32,7 @@ constexpr double sampleRate = 48000.0;
 constexpr int32_t blockSize = 256;
 constexpr uint32_t atomCapacity = 1 << 16;
 
-/** The URID map and unmap features, both ways through one table. */
-struct Urids
-{
-    static LV2_URID map (LV2_URID_Map_Handle handle, const char* uri)
-    {
-        auto& self = *static_cast<Urids*> (handle);
-        auto found = self.ids.find (uri);
-        if (found != self.ids.end())
-            return found->second;
-        self.uris.emplace_back (uri);
-        return self.ids[uri] = (LV2_URID) self.uris.size();
-    }
-
-    static const char* unmap (LV2_URID_Unmap_Handle handle, LV2_URID urid)
-    {
-        auto& self = *static_cast<Urids*> (handle);
-        return urid >= 1 && urid <= self.uris.size() ? self.uris[urid - 1].c_str() : nullptr;
-    }
-
-    LV2_URID operator() (const char* uri) { return map (this, uri); }
-
-    std::map<std::string, LV2_URID> ids;
-    std::vector<std::string> uris;
-    LV2_URID_Map mapFeature { this, map };
-    LV2_URID_Unmap unmapFeature { this, unmap };
-};
+using Urids = LilvUrids;
 
 struct Check
 {

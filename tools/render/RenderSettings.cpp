@@ -1,4 +1,5 @@
 #include "RenderSettings.h"
+#include <ParameterDescriptions.h>
 
 namespace render_settings
 {
@@ -204,42 +205,6 @@ juce::String presetList (PluginProcessor& processor)
 
 namespace
 {
-/** One parameter as the machine-readable listings give it. */
-struct ListedParameter
-{
-    juce::String id, lv2Symbol, name, values, unit;
-    double minimum, maximum, defaultValue;
-    juce::StringArray choices;
-};
-
-std::vector<ListedParameter> listedParameters (PluginProcessor& processor)
-{
-    std::vector<ListedParameter> list;
-
-    for (const auto& p : ModelTree::parameters())
-    {
-        auto* parameter = processor.tree.parameter (p.id);
-        const auto& kind = *p.kind;
-        ListedParameter row;
-        row.id = p.id;
-        row.lv2Symbol = ModelTree::lv2SafeId (p.id);
-        row.name = parameter->getName (256);
-        row.minimum = kind.minimum;
-        row.maximum = kind.maximum;
-        row.defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
-        row.values = kind.values == ModelTree::Values::choice ? "choice" : kind.values == ModelTree::Values::whole ? "whole" : "continuous";
-        row.unit = juce::String (juce::CharPointer_UTF8 (kind.unit));
-
-        if (kind.choices != nullptr)
-            for (const auto& choice : *kind.choices)
-                row.choices.add (choice);
-
-        list.push_back (row);
-    }
-
-    return list;
-}
-
 juce::String number (double value)
 {
     return juce::String (value, value == std::floor (value) ? 0 : 2);
@@ -249,7 +214,7 @@ juce::String tsvList (PluginProcessor& processor)
 {
     juce::String text ("id\tlv2_symbol\tname\tminimum\tmaximum\tdefault\tvalues\tunit\tchoices\n");
 
-    for (const auto& row : listedParameters (processor))
+    for (const auto& row : describeParameters (processor))
         text << row.id << "\t" << row.lv2Symbol << "\t" << row.name << "\t" << number (row.minimum) << "\t" << number (row.maximum) << "\t"
              << number (row.defaultValue) << "\t" << row.values << "\t" << row.unit << "\t" << row.choices.joinIntoString (",") << "\n";
 
@@ -260,7 +225,7 @@ juce::String jsonList (PluginProcessor& processor)
 {
     juce::Array<juce::var> rows;
 
-    for (const auto& row : listedParameters (processor))
+    for (const auto& row : describeParameters (processor))
     {
         auto* object = new juce::DynamicObject();
         object->setProperty ("id", row.id);

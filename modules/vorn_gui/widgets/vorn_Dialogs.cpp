@@ -78,7 +78,8 @@ QuestionDialog::~QuestionDialog()
 void QuestionDialog::ask (const String& dialogTitle, const String& question, const String& yesButton, const String& noButton,
                           Component* associatedComponent, std::function<void (bool)> answer)
 {
-    alert = std::make_unique<AlertWindow> (dialogTitle, question, MessageBoxIconType::NoIcon, associatedComponent); // the stock icon is off-palette
+    alert = std::make_unique<AlertWindow> (dialogTitle, question, MessageBoxIconType::NoIcon,
+                                           associatedComponent); // the stock icon is off-palette
     alert->setLookAndFeel (&lookAndFeel);
     alert->addButton (yesButton, 1, KeyPress (KeyPress::returnKey));
     alert->addButton (noButton, 0, KeyPress (KeyPress::escapeKey));
