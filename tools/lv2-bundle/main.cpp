@@ -38,6 +38,7 @@ const char* prefixes = "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
                        "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
                        "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                        "@prefix time:  <http://lv2plug.in/ns/ext/time#> .\n"
+                       "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
                        "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
                        "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
@@ -109,7 +110,8 @@ juce::String pluginDescription (const std::vector<ParameterDescription>& paramet
         << "\tdoap:release [ a doap:Version ; doap:revision " << quotedTurtle (product_identity::version()) << " ] ;\n"
         << "\tlv2:requiredFeature urid:map ;\n"
         << "\tlv2:optionalFeature lv2:hardRTCapable ;\n"
-        << "\tlv2:extensionData state:interface ;\n";
+        << "\tlv2:extensionData state:interface ;\n"
+        << "\tui:ui <" << uri << ":UI> ;\n";
 
     const auto audio = [&] (uint32_t index, bool input, int channel) {
         const auto side = channel == 0 ? "left" : "right";
@@ -178,6 +180,13 @@ juce::String manifest (const juce::String& binary, const std::vector<Preset>& li
 {
     juce::String ttl (prefixes);
     ttl << "<" << uri << ">\n\ta lv2:Plugin ;\n\tlv2:binary <" << binary << "> ;\n\trdfs:seeAlso <palimpsester.ttl> .\n\n";
+
+    // The editor, which needs the plug-in instance and the host's idle
+    // calls; hosts without them show their generic controls.
+    ttl << "<" << uri << ":UI>\n\ta ui:X11UI ;\n\tlv2:binary <" << binary << "> ;\n"
+        << "\tlv2:requiredFeature ui:idleInterface , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+        << "\tlv2:optionalFeature ui:resize , ui:touch , ui:noUserResize ;\n"
+        << "\tlv2:extensionData ui:idleInterface .\n\n";
 
     for (const auto& preset : list)
         ttl << "<" << preset.address << ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" << uri << "> ;\n\trdfs:label "
