@@ -6,10 +6,12 @@
 juce_add_module(${CMAKE_SOURCE_DIR}/modules/vorn_dsp)
 juce_add_module(${CMAKE_SOURCE_DIR}/modules/vorn_gui)
 
+# The LV2 is the plug-in's own entry (tools/lv2-bundle), not the
+# framework's wrapper.
 if(APPLE)
   set(palimpsester_formats AU VST3 Standalone)
 else()
-  set(palimpsester_formats VST3 LV2 Standalone)
+  set(palimpsester_formats VST3 Standalone)
 endif()
 
 set(palimpsester_lv2_uri "https://quillmark.example/plugins/palimpsester")
@@ -19,8 +21,8 @@ set(palimpsester_lv2_uri "https://quillmark.example/plugins/palimpsester")
 set(palimpsester_preset_format "Pl11")
 
 # The environment variable that, when set, is the only base of the data
-# folder (tests, tools and the LV2 manifest helper keep away from the
-# user's folders with it).
+# folder (tests, tools and the LV2 bundle's description tool keep away from
+# the user's folders with it).
 set(palimpsester_data_root_variable "PALIMPSESTER_DATA_ROOT")
 
 # The maker's web site: every address the plug-in shows or opens (home,
@@ -48,20 +50,6 @@ juce_add_plugin(Palimpsester
   VST3_CATEGORIES Fx
   AU_MAIN_TYPE kAudioUnitType_Effect
   LV2URI "${palimpsester_lv2_uri}")
-
-# After the framework's own step that writes the bundle's descriptions.
-if(TARGET Palimpsester_LV2)
-  add_custom_command(TARGET Palimpsester_LV2 POST_BUILD
-    COMMAND ${CMAKE_COMMAND} "-DTTL=$<TARGET_FILE_DIR:Palimpsester_LV2>/dsp.ttl" -P ${CMAKE_SOURCE_DIR}/cmake/Lv2PluginClass.cmake
-    VERBATIM)
-endif()
-
-if(TARGET juce_lv2_helper)
-  target_sources(juce_lv2_helper PRIVATE ${CMAKE_SOURCE_DIR}/tools/lv2-helper/DataFolderInBuildTree.cpp)
-  target_compile_definitions(juce_lv2_helper PRIVATE
-    PALIMPSESTER_DATA_ROOT_VARIABLE="${palimpsester_data_root_variable}"
-    PALIMPSESTER_HELPER_DATA_ROOT="${CMAKE_BINARY_DIR}/lv2-helper-data")
-endif()
 
 target_sources(Palimpsester PRIVATE
   source/editor/ControlBar.cpp
@@ -145,7 +133,7 @@ target_link_libraries(palimpsester_shared INTERFACE palimpsester_headers Palimps
 # that loads them (clang links it into executables only), so they must be
 # allowed undefined symbols, against the framework's --no-undefined.
 if(PALIMPSESTER_SANITIZER)
-  foreach(format IN ITEMS VST3 LV2)
+  foreach(format IN ITEMS VST3)
     if(TARGET Palimpsester_${format})
       target_link_options(Palimpsester_${format} PRIVATE -Wl,-z,undefs)
     endif()

@@ -4,15 +4,14 @@
 # the LV2 and the VST3 build into a new session, each in a process of its
 # own, looks up "Default" and all 35 factory presets by name in the list it
 # offers for the plug-in, and loads "Funboi", "Black saint" and "Default"
-# from it. After each load the plug-in must hold exactly the preset's values
-# (the factory table's; the defaults that palimpsester-render lists): the
-# VST3's as Ardour reads its parameters, the LV2's from the state Ardour
-# saves with the session (Ardour 7 does not read LV2 property values back),
-# read by palimpsester-probe --state. Prints a table; exits non-zero when a
-# preset is missing or a value differs.
+# from it. After each load Ardour's own controls of the plug-in must show
+# exactly the preset's values (the factory table's; the defaults that
+# palimpsester-render lists): the LV2's control ports and the VST3's
+# parameters. Prints a table; exits non-zero when a preset is missing or a
+# value differs.
 #
-# Uses the bundles, the probe and the renderer already built in build/ (or
-# in $PALIMPSESTER_BUILD_DIR); installs Ardour from Debian when missing.
+# Uses the bundles and the renderer already built in build/ (or in
+# $PALIMPSESTER_BUILD_DIR); installs Ardour from Debian when missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 lua_dir="$root/scripts/ardour"
@@ -20,9 +19,6 @@ lua_dir="$root/scripts/ardour"
 tmp_name=ardour-presets
 # shellcheck source=ardour/host-setup.sh
 source "$lua_dir/host-setup.sh"
-
-probe="$build_dir/tools/probe/palimpsester-probe"
-[ -x "$probe" ] || { echo "error: $probe is missing: build palimpsester-probe first" >&2; exit 2; }
 
 # --- What the list must hold, and the values each preset gives ------------------
 # The factory table's rows have as many columns as its header, which names
@@ -80,12 +76,7 @@ for format in lv2 vst3; do
 
   for preset in "${loads[@]}"; do
     got="$tmp/$format-$preset.values"
-    if [ "$format" = vst3 ]; then
-      awk -v p="$preset" '$0 == "loaded: " p { on = 1; next } /^loaded: / { on = 0 } on && /^value: / { sub (/^value: /, ""); print }' "$log" >"$got"
-    else
-      state=$(awk -v p="$preset" '$0 == "loaded: " p { on = 1; next } on && /^state: / { sub (/^state: /, ""); print; exit }' "$log")
-      "$probe" --state "$state/state.ttl" >"$got" 2>/dev/null || true
-    fi
+    awk -v p="$preset" '$0 == "loaded: " p { on = 1; next } /^loaded: / { on = 0 } on && /^value: / { sub (/^value: /, ""); print }' "$log" >"$got"
     if differences=$(compare_values "$expected/$preset" "$got"); then
       echo "  loaded \"$preset\": all 11 values as the preset has them"
     else

@@ -14,12 +14,11 @@ extern const juce::Identifier treeIdentifier;
     by "- N Segs", "- Seg Size" or "- Seg Mix". These canonical IDs are what
     hosts, state documents and preset files see.
 
-    The LV2 wrapper turns every ID into a Turtle name by replacing each
-    character that cannot stand there with "_", which makes the three stages'
-    IDs collide. An instance created by the LV2 wrapper therefore registers
-    LV2-safe IDs ("stage2_length") in the tree; `liveId` and `canonicalId`
-    translate at the boundaries, and everything beyond the tree speaks in
-    canonical IDs only.
+    LV2 names ports by symbols, which cannot hold the canonical IDs'
+    characters: the LV2 build's ports carry LV2-safe IDs ("stage2_length"),
+    and an instance made for LV2 registers those in its tree, as version
+    1.1.3's LV2 build did; `liveId` and `canonicalId` translate at the
+    boundaries, and everything beyond the tree speaks in canonical IDs only.
 */
 namespace detail
 {
@@ -162,7 +161,7 @@ public:
     /** The canonical IDs in host order. */
     static const juce::StringArray& canonicalIds();
 
-    /** The ID the LV2 wrapper uses for a canonical ID. */
+    /** The LV2 symbol of a canonical ID. */
     static juce::String lv2SafeId (const juce::String& canonical);
 
     /** The ID this instance's tree uses for a canonical ID, and back. IDs that

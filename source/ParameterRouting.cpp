@@ -24,21 +24,6 @@ const PluginProcessor::ParameterRoute* PluginProcessor::routeFor (const juce::St
     return nullptr;
 }
 
-void PluginProcessor::announceValuesToLv2Host()
-{
-    if (wrapperType != wrapperType_LV2)
-        return;
-
-    // These reports change nothing, so they do not mark the preset as
-    // modified.
-    announcingValues = true;
-
-    for (auto* parameter : getParameters())
-        parameter->sendValueChangedMessageToListeners (parameter->getValue());
-
-    announcingValues = false;
-}
-
 void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     const auto* route = routeFor (parameterID);
@@ -51,7 +36,7 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
 
     const bool messageThread = onMessageThread();
 
-    if (! announcingValues.load (std::memory_order_relaxed) && ! presetModified.exchange (true))
+    if (! presetModified.exchange (true))
     {
         if (! messageThread)
             requestFeedback (presetDisplayBit);

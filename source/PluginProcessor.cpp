@@ -124,7 +124,6 @@ void PluginProcessor::prepareToPlay (double sampleRate, int)
     }
 
     setLatencySamples (fifo.getLatencySamples() + dsp.getLatencySamples());
-    announceValuesToLv2Host();
 }
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -261,8 +260,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (setFromStateData (data, sizeInBytes))
-        announceValuesToLv2Host();
+    setFromStateData (data, sizeInBytes);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -48,15 +48,15 @@ public:
     // thread (a host's audio or state thread) the choice is left for the
     // message thread, which takes it within a tenth of a second.
     //
-    // Except under the LV2 wrapper, a last program stands for whatever else
+    // Except in the LV2 build, a last program stands for whatever else
     // is loaded: a user preset, or any preset once edited. It is the
     // current program then, and its name is what the preset box shows
     // ("Kick*"), so the host never names a preset whose values are not the
     // ones in use, and choosing a listed program, the one loaded last
     // included, always loads it: a VST3 host's choice reaches the plug-in
     // only when it differs from the current program. Choosing that last
-    // program changes nothing. The LV2 wrapper lists every program as a
-    // manifest preset and keeps no current program, so it has none.
+    // program changes nothing. The LV2 build lists its presets in its
+    // manifest and keeps no current program, so it has none.
 
     int getNumPrograms() override;
     int getCurrentProgram() override;
@@ -165,12 +165,6 @@ private:
 
     const ParameterRoute* routeFor (const juce::String& liveId) const noexcept;
 
-    /** JUCE's LV2 wrapper answers no requests for parameter values; it only
-        sends the values that the plug-in reports as changed. Reporting all
-        of them after activation and after a state restore lets LV2 hosts
-        show the true values. Other formats ask for values themselves. */
-    void announceValuesToLv2Host();
-
     /** Writes one parameter's plain value to the DSP argument it drives. */
     void writeToDsp (const ModelTree::Parameter& parameter, float value);
 
@@ -261,10 +255,6 @@ private:
 
     std::vector<ParameterRoute> routes;
 
-    /** Set while every value is reported to an LV2 host. A thread-local
-        flag would do, but the first touch of a plug-in's thread-local
-        variable on a new thread allocates. */
-    std::atomic<bool> announcingValues { false };
     std::atomic<juce::uint32> pendingFeedback { 0 };
     FeedbackTimer feedbackTimer { *this };
 

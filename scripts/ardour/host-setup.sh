@@ -13,7 +13,7 @@ build_dir=$(cd "$build_dir" 2>/dev/null && pwd || echo "$build_dir")
 artefacts="$build_dir/Palimpsester_artefacts/Release"
 lv2_bundle="$artefacts/LV2/Palimpsester.lv2"
 vst3_bundle="$artefacts/VST3/Palimpsester.vst3"
-if [ ! -f "$lv2_bundle/libPalimpsester.so" ] || [ ! -f "$vst3_bundle/Contents/x86_64-linux/Palimpsester.so" ]; then
+if [ ! -f "$lv2_bundle/palimpsester.so" ] || [ ! -f "$vst3_bundle/Contents/x86_64-linux/Palimpsester.so" ]; then
   echo "error: no built plug-in in $artefacts (looked for Palimpsester.lv2 and Palimpsester.vst3)." >&2
   echo "Build the LV2 and VST3 targets first (scripts/build.sh Palimpsester_LV2 Palimpsester_VST3)," >&2
   echo "or point PALIMPSESTER_BUILD_DIR at the build folder that holds them." >&2

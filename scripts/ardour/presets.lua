@@ -8,10 +8,9 @@
 -- one a line; the VST3 plug-in Ardour lists must be the one in VST3_BUNDLE;
 -- each LOAD is a preset name to load. Prints "listed: NAME" or
 -- "missing: NAME" for every name, then for every loaded preset
--- "loaded: NAME" followed by the values the plug-in then holds: VST3 as
--- "value: ID=plain value" lines, read from Ardour's parameters; LV2 (whose
--- parameters Ardour 7 does not read back) as "state: FOLDER", the plug-in
--- state Ardour saved with the session right after the load.
+-- "loaded: NAME" followed by the values the plug-in then holds, as
+-- "value: ID=plain value" lines read from Ardour's parameters (the LV2's
+-- control ports in plain units, the VST3's normalised).
 
 local session_dir, format, names_file, vst3_bundle = arg[1], arg[2], arg[3], arg[4]
 local loads = {}
@@ -30,6 +29,7 @@ end
 local script_dir = debug.getinfo (1, "S").source:match ("^@(.*)/[^/]*$") or "."
 local parameters = dofile (script_dir .. "/parameters.lua")
 local new_plugin = dofile (script_dir .. "/new-plugin.lua")
+local find_control = dofile (script_dir .. "/find-control.lua")
 
 ARDOUR.config ():set_hide_dummy_backend (false)
 if not AudioEngine:set_backend ("None (Dummy)", "", "") then fail ("no Dummy backend") end
@@ -49,14 +49,6 @@ for line in io.lines (names_file) do
 	end
 end
 
--- The newest state folder of the plug-in in the saved session.
-local function newest_state ()
-	local pipe = io.popen ("ls -1dt '" .. session_dir .. "'/plugins/*/state* 2>/dev/null | head -n 1")
-	local folder = pipe:read ("l")
-	pipe:close ()
-	return folder
-end
-
 for _, preset in ipairs (loads) do
 	local record = plugin:preset_by_label (preset)
 	if not record then fail ("Ardour lists no preset " .. preset) end
@@ -67,18 +59,14 @@ for _, preset in ipairs (loads) do
 	os.execute ("sleep 0.5")
 	print ("loaded: " .. preset)
 
-	if format == "vst3" then
-		for _, p in ipairs (parameters) do
-			local id, lo, hi = p[1], p[3], p[4]
-			for i = 0, plugin:parameter_count () - 1 do
-				if plugin:parameter_is_control (i) and plugin:parameter_label (i) == id then
-					print (string.format ("value: %s=%.4f", id, lo + (hi - lo) * ARDOUR.LuaAPI.get_processor_param (proc, i)))
-				end
-			end
+	for _, p in ipairs (parameters) do
+		local id, lo, hi = p[1], p[3], p[4]
+		local control = find_control (plugin, id)
+		if control then
+			local value = ARDOUR.LuaAPI.get_processor_param (proc, control)
+			if format == "vst3" then value = lo + (hi - lo) * value end
+			print (string.format ("value: %s=%.4f", id, value))
 		end
-	else
-		Session:save_state ("", false, false, false, false, false)
-		print ("state: " .. (newest_state () or "(none)"))
 	end
 end
 

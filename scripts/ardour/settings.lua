@@ -4,12 +4,12 @@
 -- "default" leaves the plug-in as inserted; any other name reads
 -- NAME.setting beside this file ("ID=VALUE" lines, the ID being the VST3
 -- parameter name of parameters.lua, the value in plain units, # starting a
--- comment line). Each value set is printed, prefixed with tag. LV2 takes the
--- values as they are, keyed by the property symbols of the plug-in's
--- manifest; VST3 takes each as a normalised value, (value - min) / (max - min),
--- keyed by the parameter name.
+-- comment line). Each value set is printed, prefixed with tag. Both formats
+-- find the parameter by its name; LV2 (a control port) takes the value as it
+-- is, VST3 as a normalised value, (value - min) / (max - min).
 local script_dir = debug.getinfo (1, "S").source:match ("^@(.*)/[^/]*$") or "."
 local parameters = dofile (script_dir .. "/parameters.lua")
+local find_control = dofile (script_dir .. "/find-control.lua")
 
 -- The setting's values in the order of parameters.lua, as
 -- { vst3 name, lv2 symbol, value, min, max }.
@@ -37,39 +37,19 @@ local function read_setting (setting, fail)
 	return list
 end
 
-local function find_control (insert, suffix)
-	local automatable = insert:to_automatable ()
-	for param in automatable:all_automatable_params ():iter () do
-		local control = automatable:automation_control (param, false)
-		if not control:isnil () and control:name ():sub (-#suffix) == suffix then
-			return control
-		end
-	end
-	return nil
-end
-
 return function (proc, format, setting, fail, tag)
 	if setting == "default" then return end
-	local insert = proc:to_insert ()
-	local plugin = insert:plugin (0)
+	local plugin = proc:to_insert ():plugin (0)
 	for _, p in ipairs (read_setting (setting, fail)) do
-		local vst3_name, lv2_symbol, value, lo, hi = table.unpack (p)
+		local name, _, value, lo, hi = table.unpack (p)
+		local index = find_control (plugin, name)
+		if not index then fail ("no " .. format .. " parameter " .. name) end
 		if format == "lv2" then
-			-- JUCE's LV2 parameters are patch properties, not control
-			-- ports; Ardour shows each as a property control and sends
-			-- a patch:Set to the plug-in when it is set.
-			local control = find_control (insert, ":" .. lv2_symbol)
-			if not control then fail ("no LV2 property " .. lv2_symbol) end
-			control:set_value (value, PBD.GroupControlDisposition.NoGroup)
-			print (string.format ("%s:   %-14s = %g", tag, lv2_symbol, control:get_value ()))
+			ARDOUR.LuaAPI.set_processor_param (proc, index, value)
+			print (string.format ("%s:   %-14s = %g", tag, name, ARDOUR.LuaAPI.get_processor_param (proc, index)))
 		else
-			local index = nil
-			for i = 0, plugin:parameter_count () - 1 do
-				if plugin:parameter_is_control (i) and plugin:parameter_label (i) == vst3_name then index = i end
-			end
-			if not index then fail ("no VST3 parameter " .. vst3_name) end
 			ARDOUR.LuaAPI.set_processor_param (proc, index, (value - lo) / (hi - lo))
-			print (string.format ("%s:   %-14s = %.6f (normalised, %g)", tag, vst3_name,
+			print (string.format ("%s:   %-14s = %.6f (normalised, %g)", tag, name,
 				ARDOUR.LuaAPI.get_processor_param (proc, index), value))
 		end
 	end

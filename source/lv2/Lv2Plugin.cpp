@@ -103,12 +103,15 @@ void Lv2Plugin::activate()
     processor->setPlayHead (&timeline);
 }
 
+void Lv2Plugin::takePortValuesAsSeen() noexcept
+{
+    for (size_t i = 0; i < parameterPorts.size(); ++i)
+        if (parameterPorts[i] != nullptr)
+            lastPortValues[i] = *parameterPorts[i];
+}
+
 void Lv2Plugin::applyChangedPorts() noexcept
 {
-    // After a restore the ports hold what the host had, which may be
-    // older than the state: they count as seen, not as changes.
-    const auto followState = portsFollowState.exchange (false);
-
     for (size_t i = 0; i < parameters.size(); ++i)
     {
         const auto* port = parameterPorts[i];
@@ -123,9 +126,6 @@ void Lv2Plugin::applyChangedPorts() noexcept
             continue;
 
         lastPortValues[i] = value;
-
-        if (followState)
-            continue;
 
         // As host automation reaches the processor in the other formats.
         const auto normalised = parameter->convertTo0to1 (value);
@@ -239,7 +239,7 @@ LV2_State_Status Lv2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_S
         int32_t index = 0;
         std::memcpy (&index, program, sizeof (index));
         processor->setCurrentProgram (index);
-        portsFollowState = true;
+        takePortValuesAsSeen();
         return LV2_STATE_SUCCESS;
     }
 
@@ -262,6 +262,6 @@ LV2_State_Status Lv2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_S
         return LV2_STATE_ERR_UNKNOWN;
 
     processor->setStateInformation (block.getData(), (int) block.getSize());
-    portsFollowState = true;
+    takePortValuesAsSeen();
     return LV2_STATE_SUCCESS;
 }

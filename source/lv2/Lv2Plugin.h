@@ -14,7 +14,7 @@
 
 /** One instance of the plug-in in an LV2 host: the processor, its ports and
     the URIDs it reads. Ports reach the processor at each `run` without
-    allocation, locks or string work; a port's value is applied only when it
+    allocation or string work; a port's value is applied only when it
     changes, so that a state the host restores is not overwritten by ports
     that do not know it (an old session has none for them). */
 class Lv2Plugin
@@ -37,10 +37,15 @@ public:
 
 private:
     void applyChangedPorts() noexcept;
+
+    /** A restore: the values the ports hold now may be older than the
+        state, so they count as seen; only a port the host moves afterwards
+        is applied. Restores never run alongside `run`. */
+    void takePortValuesAsSeen() noexcept;
     void readTransport() noexcept;
     void process (int offset, int numSamples) noexcept;
 
-    juce::SharedResourcePointer<Lv2Runtime> runtime;
+    Lv2Runtime::Use runtime;
     std::unique_ptr<PluginProcessor> processor;
     const double sampleRate;
 
@@ -60,9 +65,6 @@ private:
     const float* enabledPort = nullptr;
     float* latencyPort = nullptr;
     const LV2_Atom_Sequence* timePort = nullptr;
-
-    /** Set by a restore: the next run takes the ports' values as seen. */
-    std::atomic<bool> portsFollowState { false };
 
     Lv2Timeline timeline;
     juce::MidiBuffer noMidi;

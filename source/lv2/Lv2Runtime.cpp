@@ -1,5 +1,53 @@
 #include "Lv2Runtime.h"
 
+#include <cstdlib>
+#include <mutex>
+
+namespace
+{
+std::mutex& runtimeLock()
+{
+    static auto* lock = new std::mutex(); // never destroyed: used at exit
+    return *lock;
+}
+
+Lv2Runtime* runtime = nullptr; // under runtimeLock
+int users = 0;                 // under runtimeLock
+bool exitHandlerRegistered = false;
+} // namespace
+
+Lv2Runtime::Use::Use()
+{
+    const std::scoped_lock hold (runtimeLock());
+
+    if (users++ == 0)
+        runtime = new Lv2Runtime();
+
+    if (! std::exchange (exitHandlerRegistered, true))
+        std::atexit (stopAtExit);
+}
+
+Lv2Runtime::Use::~Use()
+{
+    Lv2Runtime* last = nullptr;
+    {
+        const std::scoped_lock hold (runtimeLock());
+
+        if (--users == 0)
+            last = std::exchange (runtime, nullptr);
+    }
+
+    delete last;
+}
+
+void Lv2Runtime::stopAtExit()
+{
+    const std::scoped_lock hold (runtimeLock());
+
+    if (runtime != nullptr)
+        runtime->stopMessageThread();
+}
+
 Lv2Runtime::Lv2Runtime()
 {
     messageThread = std::thread ([this] {
@@ -14,6 +62,14 @@ Lv2Runtime::Lv2Runtime()
 
 Lv2Runtime::~Lv2Runtime()
 {
+    stopMessageThread();
+}
+
+void Lv2Runtime::stopMessageThread()
+{
+    if (! messageThread.joinable())
+        return;
+
     juce::MessageManager::getInstance()->stopDispatchLoop();
     messageThread.join();
 }

@@ -65,6 +65,10 @@ protected:
         auto loaded = load (GetParam());
         ASSERT_NE (loaded.instance, nullptr) << loaded.error;
         plugin = std::move (loaded.instance);
+
+        // As hosts do before anything else; the tests render without
+        // preparing again (see hostkit::render).
+        plugin->prepareToPlay (sampleRate, blockSize);
     }
 
     /** The plug-in's own parameters in the order the host lists them,
@@ -115,7 +119,7 @@ TEST_P (HostedPlugin, EachParameterSetByTheHostReachesItsOwnParameter)
         parameters[i]->setValueNotifyingHost (parameterTable()[i].normalised (probeValue (parameterTable()[i])));
 
     // LV2 delivers parameter changes with the next processed block.
-    hostkit::render (*plugin, hostkit::makeSine (2, blockSize, sampleRate, 440.0, 0.1f), sampleRate, blockSize);
+    hostkit::render (*plugin, hostkit::makeSine (2, blockSize, sampleRate, 440.0, 0.1f), sampleRate, blockSize, false);
 
     const auto document = hostkit::findStateDocument (hostkit::saveState (*plugin));
     ASSERT_NE (document, nullptr);
@@ -137,7 +141,7 @@ TEST_P (HostedPlugin, AudioPassesAtTheReportedLatency)
 
     const int impulseAt = 3000;
     const auto input = hostkit::makeImpulse (2, 24 * blockSize, impulseAt);
-    const auto output = hostkit::render (*plugin, input, sampleRate, blockSize);
+    const auto output = hostkit::render (*plugin, input, sampleRate, blockSize, false);
     const auto latency = plugin->getLatencySamples();
     // One internal block of 64, then three stages of one internal block,
     // the longest group and 6 samples each, whatever the host's buffer.
@@ -158,7 +162,7 @@ TEST_P (HostedPlugin, StateSavedInOneInstanceRestoresAnother)
         parameters[i]->setValueNotifyingHost (parameterTable()[i].normalised (probeValue (parameterTable()[i])));
 
     const auto input = hostkit::makeSine (2, 12 * blockSize, sampleRate, 997.0, 0.4f);
-    const auto firstOutput = hostkit::render (*plugin, input, sampleRate, blockSize);
+    const auto firstOutput = hostkit::render (*plugin, input, sampleRate, blockSize, false);
     const auto state = hostkit::saveState (*plugin);
 
     auto second = load (GetParam());

@@ -458,7 +458,19 @@ TEST (OwnLv2Entry, StateRoundTripKeepsTheValuesOverDefaultPorts)
     second.runSilence();
     expectValues (saveState (second, features).values, values, "restored over default ports");
 
-    // A port the host moves afterwards is applied.
+    // A port the host moves afterwards is applied, also before the first
+    // block after the restore.
+    Instance third (features);
+    auto* again = lilv_state_new_from_instance (w.plugin, first.instance, &w.urids.mapFeature, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr, 0, features.get());
+    lilv_state_restore (again, third.instance, nullptr, nullptr, 0, features.get());
+    lilv_state_free (again);
+    third.control ("Tone") = 10.0f;
+    third.runSilence();
+    const auto toneIndex =
+        (size_t) (std::find_if (listing().begin(), listing().end(), [] (const auto& row) { return row.id == "Tone"; }) - listing().begin());
+    EXPECT_NEAR (saveState (third, features).values[toneIndex], 10.0f, 1.0e-3f);
+
     second.control ("Tone") = 10.0f;
     second.runSilence();
     const auto tone =

@@ -7,11 +7,11 @@ set -euo pipefail
 lv2info=$1 folder=$2 uri=$3 table=$4
 
 info=$(LV2_PATH="$folder:/usr/lib/lv2" "$lv2info" "$uri")
-ttl=$(cat "$folder"/*.lv2/dsp.ttl)
+ttl=$(cat "$folder"/*.lv2/palimpsester.ttl)
 failed=0
 
 grep -Eq "Class:[[:space:]]+Distortion Plugin" <<<"$info" || { echo "class: $(grep Class: <<<"$info" | head -n 1)"; failed=1; }
-grep -q "lv2:minorVersion 1 ;" <<<"$ttl" && grep -q "lv2:microVersion 3 ;" <<<"$ttl" || { echo "version 1.3 missing from dsp.ttl"; failed=1; }
+grep -q "lv2:minorVersion 1 ;" <<<"$ttl" && grep -q "lv2:microVersion 3 ;" <<<"$ttl" || { echo "version 1.3 missing from palimpsester.ttl"; failed=1; }
 
 # The names under "Presets:", up to the blank line that ends the list.
 presets=$(sed -n '/Presets:/,/^[[:space:]]*$/p' <<<"$info" | sed 's/^[[:space:]]*//' | grep -v '^Presets:' | grep -v '^$')

@@ -81,10 +81,14 @@ Loaded loadLv2 (const juce::String& uri, const juce::File& bundleFolder, double 
     return instantiate (format->get(), uri, sampleRate, blockSize);
 }
 
-juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate, int blockSize)
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
+                                 bool prepare)
 {
     const auto channels = input.getNumChannels();
-    plugin.prepareToPlay (sampleRate, blockSize);
+
+    if (prepare)
+        plugin.prepareToPlay (sampleRate, blockSize);
+
     // Plug-ins announce a new latency through the message thread, as they
     // would in a real host.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);

@@ -30,11 +30,14 @@ Loaded loadLv2 (const juce::String& uri, double sampleRate, int blockSize);
     whatever copies the standard folders hold. */
 Loaded loadLv2 (const juce::String& uri, const juce::File& bundleFolder, double sampleRate, int blockSize);
 
-/** Prepares the plug-in and runs `input` through it in blocks of `blockSize`
-    samples; the plug-in's bus layout must match the input's channel count.
-    Returns the output. */
-juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
-                                 int blockSize);
+/** Prepares the plug-in (unless `prepare` is false: it has been prepared
+    already) and runs `input` through it in blocks of `blockSize` samples;
+    the plug-in's bus layout must match the input's channel count. Returns
+    the output. JUCE's LV2 hosting makes a new instance at every prepare,
+    from a saved state that holds no parameter change still on its way:
+    parameters set before a prepare do not reach such a plug-in. */
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
+                                 bool prepare = true);
 
 /** The plug-in's state block as the host would store it. */
 juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin);

@@ -93,7 +93,7 @@ mkdir -p "$work/src/debian"
 printf 'Source: palimpsester\n\nPackage: palimpsester\nArchitecture: any\n' > "$work/src/debian/control"
 if ! shlibdeps=$(cd "$work/src" && dpkg-shlibdeps -O \
   "$pkg/usr/bin/palimpsester-render" \
-  "$pkg/usr/lib/lv2/Palimpsester.lv2/libPalimpsester.so" \
+  "$pkg/usr/lib/lv2/Palimpsester.lv2/palimpsester.so" \
   "$pkg/usr/lib/vst3/Palimpsester.vst3/Contents/$(uname -m)-linux/Palimpsester.so" 2>"$work/shlibdeps.log"); then
   echo "error: dpkg-shlibdeps could not find the binaries' dependencies:" >&2
   sed 's/^/  /' "$work/shlibdeps.log" >&2
