@@ -85,16 +85,20 @@ void Lv2Plugin::connect (uint32_t port, void* data) noexcept
 
     if (port < audioOut)
         inputs[port - audioIn] = static_cast<const float*> (data);
-    else if (port < firstParameter)
+    else if (port < timePosition)
         outputs[port - audioOut] = static_cast<float*> (data);
-    else if (port < enabled())
-        parameterPorts[port - firstParameter] = static_cast<float*> (data);
-    else if (port == enabled())
-        enabledPort = static_cast<const float*> (data);
-    else if (port == latency())
-        latencyPort = static_cast<float*> (data);
-    else if (port == timePosition())
+    else if (port == timePosition)
         timePort = static_cast<const LV2_Atom_Sequence*> (data);
+    else if (port == notify)
+        notifyPort = static_cast<LV2_Atom_Sequence*> (data);
+    else if (port == latency)
+        latencyPort = static_cast<float*> (data);
+    else if (port == freeWheeling)
+        freeWheelingPort = static_cast<const float*> (data);
+    else if (port == enabled)
+        enabledPort = static_cast<const float*> (data);
+    else if (port - firstParameter < parameterPorts.size())
+        parameterPorts[port - firstParameter] = static_cast<float*> (data);
 }
 
 void Lv2Plugin::activate()
@@ -175,6 +179,9 @@ void Lv2Plugin::readTransport() noexcept
 
 void Lv2Plugin::run (uint32_t numSamples) noexcept
 {
+    if (freeWheelingPort != nullptr)
+        processor->setNonRealtime (*freeWheelingPort > 0.5f);
+
     applyChangedPorts();
     readTransport();
 
@@ -187,6 +194,15 @@ void Lv2Plugin::run (uint32_t numSamples) noexcept
 
     if (latencyPort != nullptr)
         *latencyPort = (float) processor->getLatencySamples();
+
+    // The event output carries nothing: an empty sequence.
+    if (notifyPort != nullptr)
+    {
+        notifyPort->atom.type = urids.atomSequence;
+        notifyPort->atom.size = sizeof (LV2_Atom_Sequence_Body);
+        notifyPort->body.unit = 0;
+        notifyPort->body.pad = 0;
+    }
 }
 
 void Lv2Plugin::process (int offset, int numSamples) noexcept

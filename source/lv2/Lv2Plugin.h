@@ -63,8 +63,10 @@ private:
     const float* inputs[lv2_ports::audioChannels] {};
     float* outputs[lv2_ports::audioChannels] {};
     const float* enabledPort = nullptr;
+    const float* freeWheelingPort = nullptr;
     float* latencyPort = nullptr;
     const LV2_Atom_Sequence* timePort = nullptr;
+    LV2_Atom_Sequence* notifyPort = nullptr;
 
     Lv2Timeline timeline;
     juce::MidiBuffer noMidi;

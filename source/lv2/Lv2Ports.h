@@ -4,39 +4,32 @@
 
 #include <cstdint>
 
-/** The ports of the LV2 entry, in index order: the stereo audio pair in and
-    out, one control input per parameter in the table's order, the host's
-    bypass switch, the reported latency and the transport's time:Position
-    events. The plug-in's description is written from this same layout. */
+/** The ports of the LV2 entry, in index order. The first nine are laid out
+    as version 1.1.3's LV2 build laid them out, because hosts restore a
+    session's control values by port index: the stereo audio pair in and
+    out, the transport's time:Position events in, an event output (always
+    empty), the reported latency, the host's free-wheeling and bypass
+    switches. Then one control input per parameter, in the table's order.
+    The plug-in's description is written from this same layout. */
 namespace lv2_ports
 {
 constexpr uint32_t audioIn = 0, audioChannels = 2;
 constexpr uint32_t audioOut = audioIn + audioChannels;
-constexpr uint32_t firstParameter = audioOut + audioChannels;
+constexpr uint32_t timePosition = audioOut + audioChannels;
+constexpr uint32_t notify = timePosition + 1;
+constexpr uint32_t latency = notify + 1;
+constexpr uint32_t freeWheeling = latency + 1;
+constexpr uint32_t enabled = freeWheeling + 1;
+constexpr uint32_t firstParameter = enabled + 1;
 
 inline uint32_t numParameters() noexcept
 {
     return (uint32_t) ModelTree::parameters().size();
 }
 
-inline uint32_t enabled() noexcept
-{
-    return firstParameter + numParameters();
-}
-
-inline uint32_t latency() noexcept
-{
-    return enabled() + 1;
-}
-
-inline uint32_t timePosition() noexcept
-{
-    return latency() + 1;
-}
-
 inline uint32_t count() noexcept
 {
-    return timePosition() + 1;
+    return firstParameter + numParameters();
 }
 
 /** The key under which the state document is stored, as version 1.1.3's

@@ -150,10 +150,13 @@ public:
         for (const auto& row : listing())
             connectControl (row.lv2Symbol.toRawUTF8());
         connectControl ("enabled");
+        connectControl ("freeWheeling");
         connectControl ("latency");
 
         atoms.resize (atomCapacity / sizeof (uint64_t));
+        notifications.resize (atomCapacity / sizeof (uint64_t));
         lilv_instance_connect_port (instance, w.portIndex ("control"), atoms.data());
+        lilv_instance_connect_port (instance, w.portIndex ("notify"), notifications.data());
         lv2_atom_forge_init (&forge, &w.urids.mapFeature);
         clearEvents();
         lilv_instance_activate (instance);
@@ -198,6 +201,9 @@ public:
                 lilv_instance_connect_port (instance, w.portIndex (("audio_in_" + std::to_string (c + 1)).c_str()), samples);
                 lilv_instance_connect_port (instance, w.portIndex (("audio_out_" + std::to_string (c + 1)).c_str()), samples);
             }
+            auto* notify = reinterpret_cast<LV2_Atom*> (notifications.data());
+            notify->type = w.urids (LV2_ATOM__Chunk);
+            notify->size = atomCapacity - sizeof (LV2_Atom);
             lilv_instance_run (instance, (uint32_t) n);
             clearEvents();
             done += n;
@@ -230,7 +236,7 @@ private:
 
     const Features* optionsHolder = nullptr;
     std::vector<float> controls;
-    std::vector<uint64_t> atoms;
+    std::vector<uint64_t> atoms, notifications;
     LV2_Atom_Forge forge {};
     LV2_Atom_Forge_Frame sequence {};
 };
@@ -375,7 +381,13 @@ TEST (OwnLv2Entry, DescribesEachParameterAsAControlPort)
     auto* latencyDesignation = lilv_new_uri (w.world, LV2_CORE__latency);
     EXPECT_NE (lilv_plugin_get_port_by_designation (w.plugin, input, enabledDesignation), nullptr);
     EXPECT_NE (lilv_plugin_get_port_by_designation (w.plugin, nullptr, latencyDesignation), nullptr);
-    EXPECT_EQ (lilv_plugin_get_num_ports (w.plugin), (uint32_t) listing().size() + 7);
+    EXPECT_EQ (lilv_plugin_get_num_ports (w.plugin), (uint32_t) listing().size() + 9);
+
+    // The first nine ports as version 1.1.3 laid them out: hosts restore a
+    // session's control values by port index.
+    for (const auto& [symbol, index] : { std::pair { "audio_in_1", 0u }, std::pair { "audio_out_2", 3u }, std::pair { "latency", 6u },
+                                         std::pair { "freeWheeling", 7u }, std::pair { "enabled", 8u } })
+        EXPECT_EQ (w.portIndex (symbol), index) << symbol;
 
     for (auto* node : std::initializer_list<LilvNode*> { integer, enumeration, control, input, enabledDesignation, latencyDesignation })
         lilv_node_free (node);

@@ -113,6 +113,7 @@ juce::String pluginDescription (const std::vector<ParameterDescription>& paramet
         << "\tlv2:extensionData state:interface ;\n"
         << "\tui:ui <" << uri << ":UI> ;\n";
 
+    // The ports in index order (see Lv2Ports.h).
     const auto audio = [&] (uint32_t index, bool input, int channel) {
         const auto side = channel == 0 ? "left" : "right";
         ttl << "\tlv2:port [\n\t\ta lv2:" << (input ? "Input" : "Output") << "Port , lv2:AudioPort ;\n"
@@ -127,10 +128,43 @@ juce::String pluginDescription (const std::vector<ParameterDescription>& paramet
     for (int c = 0; c < (int) lv2_ports::audioChannels; ++c)
         audio (lv2_ports::audioOut + (uint32_t) c, false, c);
 
+    ttl << "\tlv2:port [\n\t\ta lv2:InputPort , atom:AtomPort ;\n"
+        << "\t\tlv2:index " << (int) lv2_ports::timePosition << " ;\n"
+        << "\t\tlv2:symbol \"control\" ;\n\t\tlv2:name \"Control\" ;\n"
+        << "\t\tatom:bufferType atom:Sequence ;\n"
+        << "\t\tatom:supports time:Position ;\n"
+        << "\t\tlv2:designation lv2:control ;\n\t] ;\n";
+
+    ttl << "\tlv2:port [\n\t\ta lv2:OutputPort , atom:AtomPort ;\n"
+        << "\t\tlv2:index " << (int) lv2_ports::notify << " ;\n"
+        << "\t\tlv2:symbol \"notify\" ;\n\t\tlv2:name \"Notify\" ;\n"
+        << "\t\tatom:bufferType atom:Sequence ;\n\t] ;\n";
+
+    ttl << "\tlv2:port [\n\t\ta lv2:OutputPort , lv2:ControlPort ;\n"
+        << "\t\tlv2:index " << (int) lv2_ports::latency << " ;\n"
+        << "\t\tlv2:symbol \"latency\" ;\n\t\tlv2:name \"Latency\" ;\n"
+        << "\t\tlv2:minimum 0 ;\n\t\tlv2:maximum 65536 ;\n"
+        << "\t\tlv2:designation lv2:latency ;\n"
+        << "\t\tlv2:portProperty lv2:reportsLatency , lv2:integer , pprop:notOnGUI ;\n\t] ;\n";
+
+    ttl << "\tlv2:port [\n\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+        << "\t\tlv2:index " << (int) lv2_ports::freeWheeling << " ;\n"
+        << "\t\tlv2:symbol \"freeWheeling\" ;\n\t\tlv2:name \"Free Wheeling\" ;\n"
+        << "\t\tlv2:default 0 ;\n\t\tlv2:minimum 0 ;\n\t\tlv2:maximum 1 ;\n"
+        << "\t\tlv2:designation lv2:freeWheeling ;\n"
+        << "\t\tlv2:portProperty lv2:toggled , pprop:notOnGUI ;\n\t] ;\n";
+
+    ttl << "\tlv2:port [\n\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+        << "\t\tlv2:index " << (int) lv2_ports::enabled << " ;\n"
+        << "\t\tlv2:symbol \"enabled\" ;\n\t\tlv2:name \"Enabled\" ;\n"
+        << "\t\tlv2:default 1 ;\n\t\tlv2:minimum 0 ;\n\t\tlv2:maximum 1 ;\n"
+        << "\t\tlv2:designation lv2:enabled ;\n"
+        << "\t\tlv2:portProperty lv2:toggled , pprop:notOnGUI ;\n\t]";
+
     for (size_t i = 0; i < parameters.size(); ++i)
     {
         const auto& p = parameters[i];
-        ttl << "\tlv2:port [\n\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+        ttl << " ;\n\tlv2:port [\n\t\ta lv2:InputPort , lv2:ControlPort ;\n"
             << "\t\tlv2:index " << (int) (lv2_ports::firstParameter + i) << " ;\n"
             << "\t\tlv2:symbol " << quotedTurtle (p.lv2Symbol) << " ;\n"
             << "\t\tlv2:name " << quotedTurtle (p.name) << " ;\n"
@@ -149,30 +183,10 @@ juce::String pluginDescription (const std::vector<ParameterDescription>& paramet
                 ttl << "\t\tlv2:scalePoint [ rdfs:label " << quotedTurtle (p.choices[c]) << " ; rdf:value " << c << " ] ;\n";
         }
 
-        ttl << "\t] ;\n";
+        ttl << "\t]";
     }
 
-    ttl << "\tlv2:port [\n\t\ta lv2:InputPort , lv2:ControlPort ;\n"
-        << "\t\tlv2:index " << (int) lv2_ports::enabled() << " ;\n"
-        << "\t\tlv2:symbol \"enabled\" ;\n\t\tlv2:name \"Enabled\" ;\n"
-        << "\t\tlv2:default 1 ;\n\t\tlv2:minimum 0 ;\n\t\tlv2:maximum 1 ;\n"
-        << "\t\tlv2:designation lv2:enabled ;\n"
-        << "\t\tlv2:portProperty lv2:toggled , pprop:notOnGUI ;\n\t] ;\n";
-
-    ttl << "\tlv2:port [\n\t\ta lv2:OutputPort , lv2:ControlPort ;\n"
-        << "\t\tlv2:index " << (int) lv2_ports::latency() << " ;\n"
-        << "\t\tlv2:symbol \"latency\" ;\n\t\tlv2:name \"Latency\" ;\n"
-        << "\t\tlv2:minimum 0 ;\n\t\tlv2:maximum 65536 ;\n"
-        << "\t\tlv2:designation lv2:latency ;\n"
-        << "\t\tlv2:portProperty lv2:reportsLatency , lv2:integer , pprop:notOnGUI ;\n\t] ;\n";
-
-    ttl << "\tlv2:port [\n\t\ta lv2:InputPort , atom:AtomPort ;\n"
-        << "\t\tlv2:index " << (int) lv2_ports::timePosition() << " ;\n"
-        << "\t\tlv2:symbol \"control\" ;\n\t\tlv2:name \"Control\" ;\n"
-        << "\t\tatom:bufferType atom:Sequence ;\n"
-        << "\t\tatom:supports time:Position ;\n"
-        << "\t\tlv2:designation lv2:control ;\n\t] .\n";
-
+    ttl << " .\n";
     return ttl;
 }
 
