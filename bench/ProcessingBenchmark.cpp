@@ -30,6 +30,7 @@
 #include <PluginProcessor.h>
 #include <ProductIdentity.h>
 #include <benchmark/benchmark.h>
+#include "BenchSettings.h"
 #include "BenchmarkMain.h"
 
 #include <algorithm>
@@ -44,56 +45,8 @@
 
 namespace
 {
-struct Setting
-{
-    const char* name;
-    const char* preset; // a factory preset, or null
-    bool worstCase;
-    bool parallel;
-};
-
-const Setting settings[] = {
-    { "defaults", nullptr, false, false },
-    { "worstSeries", nullptr, true, false },
-    { "worstParallel", nullptr, true, true },
-    { "bass_LolAsIf", "Lol as if", false, false },
-    { "drums_Overdriven", "Overdriven", false, false },
-    { "guitar_Funboi", "Funboi", false, false },
-    { "oneStage_Twinkle", "Twinkle", false, false },
-    { "series_QuiteMaximal", "Quite maximal", false, false },
-    { "parallel_BlackSaint", "Black saint", false, false },
-};
-
-void set (PluginProcessor& processor, const juce::String& id, float plain)
-{
-    auto* parameter = processor.tree.parameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
-
-void apply (PluginProcessor& processor, const Setting& setting)
-{
-    if (setting.preset != nullptr)
-    {
-        const auto& library = processor.presetManager;
-        const auto factory = library.sourceOf (library.factoryPresetIdNamed (setting.preset));
-        auto bytes = factory.has_value() ? factory->data : juce::MemoryBlock();
-
-        if (! processor.loadPresetState (bytes))
-            std::abort(); // a benchmark of the wrong setting would mislead
-    }
-
-    if (setting.worstCase)
-    {
-        set (processor, "Mode", setting.parallel ? 1.0f : 0.0f);
-
-        for (int stage = 1; stage <= 3; ++stage)
-        {
-            set (processor, ModelTree::ArgType_toString (ModelTree::SegSize, stage), 1);
-            set (processor, ModelTree::ArgType_toString (ModelTree::NSegs, stage), 91);
-            set (processor, ModelTree::ArgType_toString (ModelTree::SegMix, stage), 120);
-        }
-    }
-}
+using bench_settings::apply;
+using bench_settings::Setting;
 
 /** A cheap, steadily rising tick count. */
 inline std::uint64_t ticks() noexcept
@@ -193,7 +146,7 @@ void processAudio (benchmark::State& state, const Setting& setting, bool jumpEve
 }
 
 [[maybe_unused]] const bool registered = [] {
-    for (const auto& setting : settings)
+    for (const auto& setting : bench_settings::all)
     {
         auto* benchmark =
             benchmark::RegisterBenchmark (setting.name, [&setting] (benchmark::State& state) { processAudio (state, setting); });
@@ -204,7 +157,7 @@ void processAudio (benchmark::State& state, const Setting& setting, bool jumpEve
                 benchmark->Args ({ rate, buffer });
     }
 
-    for (const auto* setting : { &settings[0], &settings[1] })
+    for (const auto* setting : { &bench_settings::defaults, &bench_settings::worstSeries })
     {
         auto* benchmark = benchmark::RegisterBenchmark ((std::string ("jumpEveryBlock_") + setting->name).c_str(),
                                                         [setting] (benchmark::State& state) { processAudio (state, *setting, true); });

@@ -36,7 +36,7 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$PWD/tests/sanitizers/tsan.supp
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 configure build-asan -DPALIMPSESTER_SANITIZER=address -DPALIMPSESTER_FUZZERS=ON
 cmake --build build-asan --parallel "$jobs" --target \
-  palimpsester_unit_tests palimpsester_host_tests palimpsester_concurrency_tests palimpsester_lv2_announcement_check \
+  palimpsester_unit_tests palimpsester_host_tests palimpsester_concurrency_tests palimpsester_own_lv2_tests \
   palimpsester_gui_tests palimpsester_pointer_tests palimpsester-gallery palimpsester_render_tests palimpsester-render \
   palimpsester_fuzz_StateDocument palimpsester_fuzz_PresetFile palimpsester_fuzz_FactoryTable
 ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
