@@ -5,10 +5,11 @@
 
 namespace
 {
+// Made before the exit handler is registered, so it outlives the handler.
 std::mutex& runtimeLock()
 {
-    static auto* lock = new std::mutex(); // never destroyed: used at exit
-    return *lock;
+    static std::mutex lock;
+    return lock;
 }
 
 Lv2Runtime* runtime = nullptr; // under runtimeLock

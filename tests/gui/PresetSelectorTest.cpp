@@ -575,8 +575,10 @@ TEST_F (Selector, DialogsAreInThePaletteAndSaveDialogsFocusTheirNameField)
         EXPECT_EQ (window->findColour (juce::TextButton::textColourOffId), lookAndFeel.counterBackgroundColour) << c.title;
 
         if (c.saves)
+        {
             EXPECT_TRUE (
                 pumpUntil ([] { return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr; }));
+        }
 
         window->setVisible (false); // cancelled
         EXPECT_TRUE (pumpUntil ([&] { return ! selector->isDialogOpen(); })) << c.title;

@@ -181,7 +181,9 @@ TEST_F (Loader, UndoAndRedoAroundEveryKindOfLoadKeepTheHistory)
         // A file opened from outside is never recorded in the state, so a
         // redo brings its values back but cannot name it.
         if (std::string (kind) != "a file opened from outside")
+        {
             EXPECT_EQ (processor.presetManager.getLoadedTitle(), loadedTitle) << kind << ": the redo names what it loaded";
+        }
         EXPECT_TRUE (processor.userEdits.undo()) << kind;
         EXPECT_FLOAT_EQ (plainValue (processor, "1- Seg Mix"), 60.0f) << kind;
         EXPECT_TRUE (processor.userEdits.undo()) << kind;

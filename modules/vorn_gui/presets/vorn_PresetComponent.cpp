@@ -144,10 +144,10 @@ void PresetComponent::showTitle (bool modified)
     auto font = getLookAndFeel().getComboBoxFont (*this);
 
     for (auto* child : getChildren())
-        if (auto* label = dynamic_cast<Label*> (child))
+        if (auto* textLabel = dynamic_cast<Label*> (child))
         {
-            width = (float) (label->getWidth() - label->getBorderSize().getLeftAndRight());
-            font = label->getFont();
+            width = (float) (textLabel->getWidth() - textLabel->getBorderSize().getLeftAndRight());
+            font = textLabel->getFont();
         }
 
     const auto whole = loadedTitle + marker;

@@ -4,8 +4,9 @@ namespace juce::vorn_gui
 namespace
 {
 /** Keeps the keyboard for one component for a while, or until the user
-    clicks anywhere; deletes itself. */
-class FocusKeeper final : private FocusChangeListener, private MouseListener, private Timer
+    clicks anywhere; deletes itself, or goes when the framework shuts down
+    first. */
+class FocusKeeper final : private FocusChangeListener, private MouseListener, private Timer, private DeletedAtShutdown
 {
 public:
     FocusKeeper (Component& component, int milliseconds) : target (&component)
@@ -30,9 +31,13 @@ public:
             target->grabKeyboardFocus();
     }
 
-private:
-    ~FocusKeeper() override { stopListening(); }
+    ~FocusKeeper() override
+    {
+        active().removeFirstMatchingValue (this);
+        stopListening();
+    }
 
+private:
     void stopListening()
     {
         Desktop::getInstance().removeFocusChangeListener (this);
