@@ -65,7 +65,6 @@ Lv2Plugin::Lv2Plugin (double rate, const LV2_URID_Map& map) : sampleRate (rate),
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
     processor->setPlayConfigDetails ((int) lv2_ports::audioChannels, (int) lv2_ports::audioChannels, sampleRate, chunkSamples);
-    processor->setRateAndBufferSizeDetails (sampleRate, chunkSamples);
 
     for (const auto& parameter : ModelTree::parameters())
         parameters.push_back (processor->tree.parameter (parameter.id));

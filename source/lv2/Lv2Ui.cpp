@@ -55,10 +55,7 @@ Lv2Ui::~Lv2Ui()
         for (auto* parameter : processor.getParameters())
             parameter->removeListener (this);
 
-        if (editor != nullptr)
-            processor.editorBeingDeleted (editor.get());
-
-        editor.reset();
+        editor.reset(); // it tells the processor itself
     });
 }
 

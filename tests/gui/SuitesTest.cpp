@@ -103,15 +103,29 @@ INSTANTIATE_TEST_SUITE_P (Table, TypedText, testing::Values (
 
 /** A typed text without a number changes nothing: the processor refuses it
     and sends the present label text back. */
-TEST (SliderSuiteTyping, TextWithoutANumberLeavesTheValueAndRestoresTheLabel)
+/** A slider suite attached to one parameter of a processor whose label
+    pushes are recorded, as the editor wires it. */
+struct TypingSuite
 {
+    explicit TypingSuite (juce::String parameterID) : id (std::move (parameterID))
+    {
+        processor.labelUpdater = &labels;
+        suite.setAttachment (processor.tree, id, processor, 1.0f);
+    }
+
+    ~TypingSuite() { processor.labelUpdater = nullptr; }
+
     PluginProcessor processor;
     LabelRecorder labels;
-    processor.labelUpdater = &labels;
     PalimpsesterLookAndFeel lookAndFeel;
-    SliderSuite suite (lookAndFeel, juce::Slider::LinearHorizontal);
-    juce::String id ("1- Seg Mix");
-    suite.setAttachment (processor.tree, id, processor, 1.0f);
+    SliderSuite suite { lookAndFeel, juce::Slider::LinearHorizontal };
+    juce::String id;
+};
+
+TEST (SliderSuiteTyping, TextWithoutANumberLeavesTheValueAndRestoresTheLabel)
+{
+    TypingSuite typing ("1- Seg Mix");
+    auto& [processor, labels, lookAndFeel, suite, id] = typing;
 
     suite.label.setText ("Mix: oops", juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (plainValue (processor, "1- Seg Mix"), 100.0f);
@@ -120,7 +134,6 @@ TEST (SliderSuiteTyping, TextWithoutANumberLeavesTheValueAndRestoresTheLabel)
 
     suite.label.setText ("Mix: 45", juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (plainValue (processor, "1- Seg Mix"), 45.0f);
-    processor.labelUpdater = nullptr;
 }
 
 /** Whatever was typed, the label then shows the formatted value, also when
@@ -128,13 +141,8 @@ TEST (SliderSuiteTyping, TextWithoutANumberLeavesTheValueAndRestoresTheLabel)
     the parameter) and without an edit for the undo history. */
 TEST (SliderSuiteTyping, TheLabelShowsTheFormattedValueAfterTyping)
 {
-    PluginProcessor processor;
-    LabelRecorder labels;
-    processor.labelUpdater = &labels;
-    PalimpsesterLookAndFeel lookAndFeel;
-    SliderSuite suite (lookAndFeel, juce::Slider::LinearHorizontal);
-    juce::String id ("1- N Segs");
-    suite.setAttachment (processor.tree, id, processor, 1.0f);
+    TypingSuite typing ("1- N Segs");
+    auto& [processor, labels, lookAndFeel, suite, id] = typing;
     setPlain (processor, "1- N Segs", 12);
     processor.presetModified = false;
     processor.tree.undoManager.clearUndoHistory();
@@ -150,7 +158,6 @@ TEST (SliderSuiteTyping, TheLabelShowsTheFormattedValueAfterTyping)
 
     EXPECT_FALSE (processor.presetModified.load());
     EXPECT_FALSE (processor.tree.undoManager.canUndo());
-    processor.labelUpdater = nullptr;
 }
 
 TEST (SuiteKeys, SlidersStepWithinTheirRangeAndTogglesFlip)

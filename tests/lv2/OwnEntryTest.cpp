@@ -124,7 +124,7 @@ struct Features
 class Instance
 {
 public:
-    explicit Instance (const Features& features = Features (Features::Options::none, false))
+    explicit Instance (const Features& features = Features (Features::Options::none, false), double rate = sampleRate)
     {
         auto& w = world();
         if (w.plugin == nullptr)
@@ -132,7 +132,7 @@ public:
 
         optionsHolder = &features;
         const_cast<Features&> (features).optionsFeature.data = const_cast<LV2_Options_Option*> (features.optionList.data());
-        instance = lilv_plugin_instantiate (w.plugin, sampleRate, features.get());
+        instance = lilv_plugin_instantiate (w.plugin, rate, features.get());
         if (instance == nullptr)
             return;
 
@@ -413,49 +413,17 @@ TEST (OwnLv2Entry, InstantiatesWhateverOptionsTheHostOffers)
     latency and processes noise into finite, non-silent output. */
 TEST (OwnLv2Entry, RunsAtEveryRateFrom8To768kHz)
 {
-    auto& w = world();
     const Features features (Features::Options::none, false);
 
     for (const auto rate : { 8000.0, 22050.0, 192000.0, 768000.0 })
     {
-        auto* instance = lilv_plugin_instantiate (w.plugin, rate, features.get());
-        ASSERT_NE (instance, nullptr) << rate;
-
-        std::vector<float> controls (lilv_plugin_get_num_ports (w.plugin), 0.0f);
-        for (const auto& row : listing())
-            controls[w.portIndex (row.lv2Symbol.toRawUTF8())] = row.defaultValue;
-        controls[w.portIndex ("enabled")] = 1.0f;
-        for (const auto& row : listing())
-            lilv_instance_connect_port (instance, w.portIndex (row.lv2Symbol.toRawUTF8()),
-                                        &controls[w.portIndex (row.lv2Symbol.toRawUTF8())]);
-        for (const auto* symbol : { "enabled", "freeWheeling", "latency" })
-            lilv_instance_connect_port (instance, w.portIndex (symbol), &controls[w.portIndex (symbol)]);
-
-        std::vector<uint64_t> events (atomCapacity / sizeof (uint64_t)), notifications (atomCapacity / sizeof (uint64_t));
-        auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (events.data());
-        sequence->atom = { (uint32_t) sizeof (LV2_Atom_Sequence_Body), w.urids (LV2_ATOM__Sequence) };
-        sequence->body = { 0, 0 };
-        lilv_instance_connect_port (instance, w.portIndex ("control"), events.data());
-        lilv_instance_connect_port (instance, w.portIndex ("notify"), notifications.data());
+        Instance instance (features, rate);
+        ASSERT_NE (instance.instance, nullptr) << rate;
 
         auto audio = noise ((int) rate / 2);
-        for (uint32_t c = 0; c < 2; ++c)
-        {
-            lilv_instance_connect_port (instance, w.portIndex (("audio_in_" + std::to_string (c + 1)).c_str()),
-                                        audio.getWritePointer ((int) c));
-            lilv_instance_connect_port (instance, w.portIndex (("audio_out_" + std::to_string (c + 1)).c_str()),
-                                        audio.getWritePointer ((int) c));
-        }
+        instance.process (audio, { audio.getNumSamples() });
 
-        lilv_instance_activate (instance);
-        auto* notify = reinterpret_cast<LV2_Atom*> (notifications.data());
-        notify->type = w.urids (LV2_ATOM__Chunk);
-        notify->size = atomCapacity - sizeof (LV2_Atom);
-        lilv_instance_run (instance, (uint32_t) audio.getNumSamples());
-        lilv_instance_deactivate (instance);
-        lilv_instance_free (instance);
-
-        EXPECT_GT (controls[w.portIndex ("latency")], 0.0f) << rate;
+        EXPECT_GT (instance.control ("latency"), 0.0f) << rate;
         bool finite = true;
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < audio.getNumSamples(); ++i)
