@@ -55,7 +55,11 @@ Lv2Ui::~Lv2Ui()
         for (auto* parameter : processor.getParameters())
             parameter->removeListener (this);
 
-        editor.reset(); // it tells the processor itself
+        // The host side of an editor's life: the processor forgets it first.
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get());
+
+        editor.reset();
     });
 }
 
