@@ -50,10 +50,21 @@ for target in StateDocument PresetFile FactoryTable; do
   max_len=8192
   [ "$target" = StateDocument ] && max_len=1048576
   # New inputs go to a temporary folder; the committed seeds stay as they are.
+  # An input that takes longer than the timeout counts as a freeze; how fast
+  # a restore is, the document benchmark measures.
+  log=build-asan/fuzz-$target.log
+  status=0
   build-asan/tests/palimpsester_fuzz_$target "$found" "$seeds" \
-    -max_total_time="$fuzz_seconds" -max_len="$max_len" -rss_limit_mb=2048 \
-    -artifact_prefix="build-asan/fuzz-$target-" -print_final_stats=1 2>&1 | tail -n 12
+    -max_total_time="$fuzz_seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout=30 \
+    -artifact_prefix="build-asan/fuzz-$target-" -print_final_stats=1 >"$log" 2>&1 || status=$?
   rm -rf "$found"
+  if [ "$status" -ne 0 ]; then
+    # The report, from the first line that names the fault on.
+    sed -n '/ERROR\|property broken\|runtime error\|deadly signal\|timeout/,$p' "$log" | head -n 120
+    echo "fuzz target $target failed (exit $status); the input is under build-asan/fuzz-$target-*" >&2
+    exit "$status"
+  fi
+  tail -n 6 "$log"
 done
 
 echo "== ThreadSanitizer"

@@ -1,11 +1,9 @@
 // A state block as a host hands it back: any bytes at all, up to a
 // megabyte. A block that is refused changes nothing; one that is taken can
-// be written out again and read back to the same parameters; and no
-// restore takes long (the release build restores any such block in under
-// 50 ms; the sanitizers slow it several times, hence the wider bound).
+// be written out again and read back to the same parameters. A restore that
+// freezes is caught by the fuzzer's timeout; how long restores take is the
+// document benchmark's to measure, not a clock in a test's to judge.
 #include "FuzzTarget.h"
-
-#include <chrono>
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -14,10 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     juce::MemoryBlock before;
     processor.getStateData (before, false);
 
-    const auto start = std::chrono::steady_clock::now();
     const auto accepted = processor.setFromStateData (data, (int) size);
-    const auto took = std::chrono::steady_clock::now() - start;
-    fuzz::require (took < std::chrono::milliseconds (500), "a restore takes under 500 ms (sanitizers on)");
 
     if (! accepted)
     {
