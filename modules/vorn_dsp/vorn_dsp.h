@@ -24,9 +24,12 @@
 #include <atomic>
 #include <iomanip>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -57,6 +60,7 @@ namespace juce::vorn_dsp::avx2
 #include "arguments/vorn_Arguments.h"
 #include "memory/vorn_CircularBuffer.h"
 #include "memory/vorn_LagrangeInterpolator.h"
+#include "memory/vorn_StageScratch.h"
 #include "filters/vorn_IIRFilter.h"
 #include "stage/vorn_SegmentKernelsSse.h"
 #include "stage/vorn_SegmentKernelsAvx.h"

@@ -263,3 +263,60 @@ TEST (Concurrency, TheSelectorUsesTheLibraryWhileAHostRestoresStatesNamingComing
     folder.deleteRecursively();
 }
 } // namespace
+
+namespace
+{
+/** What a processor at its defaults gives for `blocks` blocks of noise. */
+juce::AudioBuffer<float> renderNoise (PluginProcessor& processor, int seed, int blocks)
+{
+    processor.prepareToPlay (48000.0, 64);
+    auto signal = noise (2, 64 * blocks, seed);
+    juce::AudioBuffer<float> block (2, 64);
+    juce::MidiBuffer midi;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, signal, c, 64 * b, 64);
+        processor.processBlock (block, midi);
+        for (int c = 0; c < 2; ++c)
+            signal.copyFrom (c, 64 * b, block, c, 0, 64);
+    }
+
+    return signal;
+}
+} // namespace
+
+// Hosts process tracks on several threads at once, and the instances lend
+// each other scratch memory: no area is ever lent to two threads at once, so
+// every instance gives what it gives alone.
+TEST (Concurrency, InstancesOnSeveralThreadsSoundAsEachAlone)
+{
+    constexpr int blocks = 400, threads = 3;
+    std::vector<juce::AudioBuffer<float>> alone, together ((size_t) threads);
+
+    for (int t = 0; t < threads; ++t)
+    {
+        PluginProcessor processor;
+        alone.push_back (renderNoise (processor, t + 1, blocks));
+    }
+
+    std::vector<std::unique_ptr<PluginProcessor>> processors;
+    for (int t = 0; t < threads; ++t)
+        processors.push_back (std::make_unique<PluginProcessor>());
+
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t)
+        running.emplace_back ([&, t] { together[(size_t) t] = renderNoise (*processors[(size_t) t], t + 1, blocks); });
+    for (auto& thread : running)
+        thread.join();
+
+    for (int t = 0; t < threads; ++t)
+    {
+        EXPECT_GT (alone[(size_t) t].getMagnitude (0, 64 * blocks), 0.1f);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 64 * blocks; ++i)
+                ASSERT_EQ (together[(size_t) t].getSample (c, i), alone[(size_t) t].getSample (c, i))
+                    << "thread " << t << " channel " << c << " sample " << i;
+    }
+}

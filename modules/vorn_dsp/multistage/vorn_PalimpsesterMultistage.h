@@ -126,7 +126,13 @@ protected:
         segmentCapacity = (int) std::floor ((FloatType) latencyLength / (this->sampleRate * minSegmentSeconds)) + 3;
 
         for (auto& stage : stages)
-            stage->prepare (setup, segmentCapacity);
+            stage->prepare (setup, latencyLength);
+
+        // The stages' scratch: borrowed from the process's pool block by
+        // block, this effect's own when none is free.
+        scratchLayout = StageScratch<FloatType>::layout (latencyLength, segmentCapacity);
+        ownScratch.assign (scratchLayout.floats (numChannels), FloatType (0));
+        ScratchPool<FloatType>::reserve (ownScratch.size());
 
 #if VORN_DSP_AVX2
         // Asking the processor what it has reads system files: done here,
@@ -146,7 +152,6 @@ protected:
 
     void _reset() override
     {
-        segmentBuffer.reset (numChannels, segmentCapacity);
         dryQueue.reset (numChannels, totalLatency + maxBlockSize, totalLatency);
 
         for (auto& stage : stages)
@@ -166,6 +171,7 @@ protected:
 
     void _process (const InputBlock& input, OutputBlock& output) override
     {
+        const auto scratchLoan = takeScratch();
         const auto n = jmin ((int) output.getNumSamples(), maxBlockSize);
         const auto channels = jmin (numChannels, (int) input.getNumChannels(), (int) output.getNumChannels());
 
@@ -248,6 +254,7 @@ protected:
 
     void _processBypassed (const InputBlock& input, OutputBlock& output) override
     {
+        const auto scratchLoan = takeScratch();
         const auto n = jmin ((int) output.getNumSamples(), maxBlockSize);
         const auto channels = jmin (numChannels, (int) input.getNumChannels(), (int) output.getNumChannels());
 
@@ -283,9 +290,20 @@ private:
     int numChannels = 0;
     int maxBlockSize = 0;
     int segmentCapacity = 0;
-    int latencyLength = 0; // D, the delay of one stage
-    int totalLatency = 0;  // 3 D
-    CircularBuffer<FloatType> segmentBuffer;
+    int latencyLength = 0;                 // D, the delay of one stage
+    int totalLatency = 0;                  // 3 D
+    StageScratch<FloatType> scratchLayout; // the stages' scratch, not yet in memory
+    std::vector<FloatType> ownScratch;     // where it lies when the pool has no area free
+    StageScratch<FloatType> blockScratch;  // where it lies for the present block
+
+    /** Places the stages' scratch for this block: in an area borrowed from
+        the pool, which the returned loan holds, or in the effect's own. */
+    typename ScratchPool<FloatType>::Loan takeScratch() noexcept
+    {
+        auto loan = ScratchPool<FloatType>::borrow (ownScratch.size());
+        blockScratch = scratchLayout.at (loan.memory() != nullptr ? loan.memory() : ownScratch.data(), numChannels);
+        return loan;
+    }
     CircularBufferQueue<FloatType> dryQueue;
     bool stageSilent[(size_t) NumStages] {};
 
@@ -313,7 +331,7 @@ private:
         for (int s = 0; s < NumStages; ++s)
         {
             const InputBlock stageInput (output);
-            stages[(size_t) s]->process (stageInput, n, segmentBuffer, output, how);
+            stages[(size_t) s]->process (stageInput, n, blockScratch, output, how);
         }
     }
 
@@ -375,7 +393,7 @@ private:
             filters[s] = &stages[(size_t) s]->toneFilter;
         }
 
-        stepsOf (0).captureAndResample (InputBlock (output), n, segmentBuffer);
+        stepsOf (0).captureAndResample (InputBlock (output), n, blockScratch);
 
         for (int s = 0; s < NumStages; ++s)
         {
@@ -399,9 +417,9 @@ private:
         for (int s = 1; s < NumStages; ++s)
         {
             if (capturedInPlace[s])
-                stepsOf (s).resampleCaptured (n, segmentBuffer);
+                stepsOf (s).resampleCaptured (n, blockScratch);
             else
-                stepsOf (s).captureAndResample (InputBlock (stageOutputs[s - 1]), n, segmentBuffer);
+                stepsOf (s).captureAndResample (InputBlock (stageOutputs[s - 1]), n, blockScratch);
         }
     }
 
@@ -445,7 +463,7 @@ private:
                              : earlierAllSilent ? Delivery::replace
                              : stageSilent[s]   ? Delivery::filterOnly
                                                 : Delivery::add;
-            stages[(size_t) s]->process (stageInput, n, segmentBuffer, output, how);
+            stages[(size_t) s]->process (stageInput, n, blockScratch, output, how);
             earlierAllSilent = earlierAllSilent && stageSilent[s];
         }
     }
@@ -476,7 +494,7 @@ private:
             auto* const* delivered = s == 0 ? chainChannels.data() : chainScratch.getArrayOfWritePointers() + (s - 1) * numChannels;
             auto* queued = queuedChannels.data() + s * numChannels;
 
-            steps.captureAndResample (stageInput, n, segmentBuffer);
+            steps.captureAndResample (stageInput, n, blockScratch);
             how[s] = earlierAllSilent ? Contribution::replaces : (stageSilent[s] ? Contribution::none : Contribution::adds);
             earlierAllSilent = earlierAllSilent && stageSilent[s];
             deliveries[s] = delivered;

@@ -82,13 +82,15 @@ public:
     // not the effect's.
     PalimpsesterStage() = default;
 
-    /** Sizes everything that does not depend on the latency. */
-    void prepare (const dsp::ProcessSpec& setup, int segmentCapacity)
+    /** Sizes everything that does not depend on the latency; a batch
+        takes at most `latency` steps of the settings (its samples come from
+        a queue that holds no more). */
+    void prepare (const dsp::ProcessSpec& setup, int latency)
     {
         sampleRate = (FloatType) setup.sampleRate;
         numChannels = (int) setup.numChannels;
-        segmentSize.setQueueSize (segmentCapacity);
-        mix.setQueueSize (segmentCapacity);
+        segmentSize.setQueueSize (1);
+        mix.setQueueSize (latency + 1);
         toneFilter.prepare (setup);
         interpolators.assign ((size_t) (2 * numChannels), LagrangeInterpolator_4Points<FloatType>());
     }
@@ -103,17 +105,6 @@ public:
         fillQueues (latency, 0);
         blockOfWaiting.assign ((size_t) latency + 1, -1);
         waitingAtBlock.assign ((size_t) latency + 2, 0);
-
-        // Per channel, room for every captured sample, p0 before them and
-        // two held look-ahead points after them (and more that the
-        // eight-lane kernels load without using); for the cubics of the
-        // intervals between them; and for one batch's output.
-        capturedStride = latency + 27;
-        tableStride = latency + 16;
-        resampledStride = latency + 1;
-        capturedScratch.assign ((size_t) (capturedStride * jmax (1, numChannels)), FloatType (0));
-        cubicScratch.assign ((size_t) (4 * tableStride * jmax (1, numChannels)), FloatType (0));
-        resampledScratch.assign ((size_t) (resampledStride * jmax (1, numChannels)), FloatType (0));
         fresh = true;
 
         for (auto& interpolator : interpolators)
@@ -146,11 +137,11 @@ public:
 
     /** Captures the block, processes the batch it completes, and delivers
         the output queued D samples ago as `how` says. */
-    void process (const InputBlock& input, int numSamples, CircularBuffer<FloatType>& segmentBuffer, OutputBlock& output,
+    void process (const InputBlock& input, int numSamples, const StageScratch<FloatType>& scratch, OutputBlock& output,
                   Delivery how) noexcept
     {
         Ordering steps (*this);
-        steps.captureAndResample (input, numSamples, segmentBuffer);
+        steps.captureAndResample (input, numSamples, scratch);
 
         if (how == Delivery::none)
         {
@@ -158,7 +149,7 @@ public:
             return;
         }
 
-        deliver (output, numSamples, how);
+        deliver (output, numSamples, how, scratch);
 
         toneFilter.checkCoeffs (numSamples);
 
@@ -179,10 +170,10 @@ public:
     public:
         /** The first half of `process`: captures the block and processes the
             batch it completes, queueing the result for later blocks. */
-        void captureAndResample (const InputBlock& input, int numSamples, CircularBuffer<FloatType>& segmentBuffer) noexcept
+        void captureAndResample (const InputBlock& input, int numSamples, const StageScratch<FloatType>& scratch) noexcept
         {
             stage.capture (input, numSamples);
-            stage.processBatch (segmentBuffer);
+            stage.processBatch (scratch);
         }
 
         /** Whether the next block's `numSamples` samples of every channel can
@@ -203,12 +194,12 @@ public:
         }
 
         /** `captureAndResample` for a block written where `captureRoom` said. */
-        void resampleCaptured (int numSamples, CircularBuffer<FloatType>& segmentBuffer) noexcept
+        void resampleCaptured (int numSamples, const StageScratch<FloatType>& scratch) noexcept
         {
             for (int c = 0; c < stage.numChannels; ++c)
                 stage.inputQueue.commit (c, numSamples);
 
-            stage.processBatch (segmentBuffer);
+            stage.processBatch (scratch);
         }
 
         /** Whether the next `numSamples` output samples are queued already and
@@ -232,7 +223,7 @@ public:
         /** The second half of `process` for a stage whose delivery is taken as
             it stands, without the tone filter: the next `numSamples` queued
             samples replace the block's. */
-        void deliverReplacing (OutputBlock& output, int numSamples) noexcept { stage.deliver (output, numSamples, Delivery::replace); }
+        void deliverReplacing (OutputBlock& output, int numSamples) noexcept { stage.deliver (output, numSamples, Delivery::replace, {}); }
 
         /** Whether the next `numSamples` queued samples of every channel lie in
             one piece in the queue: then `channels[c]` points at them, to be
@@ -308,7 +299,7 @@ private:
             inputQueue.push (c, input.getChannelPointer ((size_t) c), numSamples);
     }
 
-    void processBatch (CircularBuffer<FloatType>& segmentBuffer) noexcept
+    void processBatch (const StageScratch<FloatType>& scratch) noexcept
     {
         if (numChannels <= 0)
             return;
@@ -321,13 +312,13 @@ private:
             return;
 
         const int M = G * N;
-        jassert (M + 2 <= segmentBuffer.size);
+        jassert (M + 2 <= scratch.segmentStride);
         int T = 1;
 
         // Channels go through the kernels in pairs, which share the work
         // on positions.
         for (int c = 0; c < numChannels; c += 2)
-            T = resampleToSegments (c, jmin (2, numChannels - c), segmentBuffer, L, M);
+            T = resampleToSegments (c, jmin (2, numChannels - c), scratch, L, M);
 
         // The segment length is read after the batch's T steps, the mix
         // step by step, since groups later in the batch take later steps.
@@ -336,10 +327,10 @@ private:
         const auto mixPlan = planFor (mixSteps);
 
         for (int c = 0; c < numChannels; ++c)
-            mirror (segmentValues (segmentBuffer, c), G, N, M, T, mixPlan, mixSteps);
+            mirror (segmentValues (scratch, c), G, N, M, T, mixPlan, mixSteps);
 
         for (int c = 0; c < numChannels; c += 2)
-            resampleToAudio (c, jmin (2, numChannels - c), segmentBuffer, L, M, T);
+            resampleToAudio (c, jmin (2, numChannels - c), scratch, L, M, T);
 
         fresh = false;
     }
@@ -387,16 +378,15 @@ private:
         }
     }
 
-    /** The segment buffer is scratch memory shared by the stages; each
-        channel uses its own contiguous region, whose first and last used
-        entries frame the batch for the return resampling. */
-    static FloatType* segmentValues (CircularBuffer<FloatType>& segmentBuffer, int channel) noexcept
+    /** Each channel's segments lie in a region of their own, whose first
+        and last used entries frame the batch for the return resampling. */
+    static FloatType* segmentValues (const StageScratch<FloatType>& scratch, int channel) noexcept
     {
-        return segmentBuffer.data.data() + (size_t) channel * (size_t) segmentBuffer.size + 1;
+        return scratch.segmentsOf (channel) + 1;
     }
 
     /** Resamples `count` (1 or 2) channels from `first` on; returns T. */
-    int resampleToSegments (int first, int count, CircularBuffer<FloatType>& segmentBuffer, FloatType L, int M) noexcept
+    int resampleToSegments (int first, int count, const StageScratch<FloatType>& scratch, FloatType L, int M) noexcept
     {
         const FloatType* points[2] {};
         FloatType* segments[2] {};
@@ -404,13 +394,14 @@ private:
 
         for (int j = 0; j < count; ++j)
         {
-            points[j] = gatherCapturedPoints (first + j);
-            segments[j] = segmentValues (segmentBuffer, first + j);
-            cubicTables[j] = cubicScratch.data() + (size_t) (4 * tableStride * (first + j));
+            points[j] = gatherCapturedPoints (first + j, scratch.capturedOf (first + j));
+            segments[j] = segmentValues (scratch, first + j);
+            cubicTables[j] = scratch.cubicsOf (first + j);
         }
 
-        const auto T = count == 2 ? segment_kernels::resampleToSegments<2> (points, L, M, segments, cubicTables, tableStride)
-                                  : segment_kernels::resampleToSegments<1> (points, L, M, segments, cubicTables, tableStride);
+        const auto stride = scratch.tableStride;
+        const auto T = count == 2 ? segment_kernels::resampleToSegments<2> (points, L, M, segments, cubicTables, stride)
+                                  : segment_kernels::resampleToSegments<1> (points, L, M, segments, cubicTables, stride);
 
         for (int j = 0; j < count; ++j)
         {
@@ -424,11 +415,10 @@ private:
     }
 
     /** Channel c's captured samples, framed by p0 before them and the newest
-        one held twice after them. */
-    const FloatType* gatherCapturedPoints (int c) noexcept
+        one held twice after them, gathered at `points`. */
+    const FloatType* gatherCapturedPoints (int c, FloatType* points) noexcept
     {
         const auto available = inputQueue.available[(size_t) c];
-        auto* points = capturedScratch.data() + (size_t) (c * capturedStride);
 
         points[0] = fresh ? FloatType (0) : interpolators[(size_t) c].point (1);
         inputQueue.buffer.read (c, available - 1, points + 1, available);
@@ -487,7 +477,7 @@ private:
 
     /** Resamples `count` (1 or 2) channels from `first` on back to the
         audio rate and queues the result for delivery. */
-    void resampleToAudio (int first, int count, CircularBuffer<FloatType>& segmentBuffer, FloatType L, int M, int T) noexcept
+    void resampleToAudio (int first, int count, const StageScratch<FloatType>& scratch, FloatType L, int M, int T) noexcept
     {
         const FloatType* values[2] {};
         FloatType* resampled[2] {};
@@ -497,7 +487,7 @@ private:
         for (int j = 0; j < count; ++j)
         {
             const auto c = first + j;
-            auto* framed = segmentValues (segmentBuffer, c) - 1;
+            auto* framed = segmentValues (scratch, c) - 1;
             framed[0] = fresh ? FloatType (0) : interpolators[(size_t) (numChannels + c)].point (1);
             framed[M + 1] = framed[M];
             values[j] = framed;
@@ -508,7 +498,7 @@ private:
             inPlace[j] = resampled[j] != nullptr;
 
             if (! inPlace[j])
-                resampled[j] = resampledScratch.data() + (size_t) (c * resampledStride);
+                resampled[j] = scratch.resampledOf (c);
         }
 
         if (count == 2)
@@ -532,7 +522,8 @@ private:
         }
     }
 
-    void deliver (OutputBlock& output, int numSamples, Delivery how) noexcept
+    /** `scratch` is used only to add (`Delivery::add`). */
+    void deliver (OutputBlock& output, int numSamples, Delivery how, const StageScratch<FloatType>& scratch) noexcept
     {
         const auto channels = jmin (numChannels, (int) output.getNumChannels());
 
@@ -549,7 +540,7 @@ private:
 
                 case Delivery::add:
                 {
-                    auto* popped = resampledScratch.data();
+                    auto* popped = scratch.resampledOf (0);
                     outputQueue.pop (c, popped, n);
                     FloatVectorOperations::add (destination, popped, n);
                     break;
@@ -568,10 +559,6 @@ private:
     // For `waitingAfterSilence`: the block at which each count of waiting
     // samples was first met, and the count at each block.
     std::vector<int> blockOfWaiting, waitingAtBlock;
-    std::vector<FloatType> capturedScratch;
-    std::vector<FloatType> cubicScratch;
-    std::vector<FloatType> resampledScratch;
-    int capturedStride = 0, tableStride = 0, resampledStride = 0;
 };
 
 } // namespace juce::vorn_dsp

@@ -15,9 +15,8 @@ struct StageRig
           latency (maxBlock + (int) std::floor (91 * 0.000048f * (float) rate) + 6),
           capacity ((int) std::floor ((float) latency / ((float) rate * 0.000001f)) + 3)
     {
-        stage.prepare (setup, capacity);
+        stage.prepare (setup, latency);
         stage.reset (latency);
-        segments.reset (channels, capacity);
     }
 
     using Delivery = PalimpsesterStage<float>::Delivery;
@@ -26,13 +25,15 @@ struct StageRig
     {
         juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) buffer.getNumChannels(), (size_t) start, (size_t) n);
         const juce::dsp::AudioBlock<const float> input (block);
-        stage.process (input, n, segments, block, how);
+        stage.process (input, n, scratch, block, how);
     }
 
     juce::dsp::ProcessSpec setup;
     int latency, capacity;
     PalimpsesterStage<float> stage;
-    CircularBuffer<float> segments;
+    StageScratch<float> layout = StageScratch<float>::layout (latency, capacity);
+    std::vector<float> memory = std::vector<float> (layout.floats ((int) setup.numChannels));
+    StageScratch<float> scratch = layout.at (memory.data(), (int) setup.numChannels);
 };
 
 struct PatternCase
