@@ -48,6 +48,11 @@ if ! "$ardour_lua" "$lua_dir/new-session.lua" "$session_dir" "$buffer" "$sig/lef
   exit 1
 fi
 
+# The exports run in command substitutions, which cannot count in a
+# variable: each failed or crashed process adds a line here.
+crashes="$tmp/crashes"
+: >"$crashes"
+
 # export_timed FORMAT SETTING TAG: prints the export's seconds, or fails.
 export_timed() {
   local format=$1 setting=$2 tag=$3 attempt status session="$tmp/sessions/$3/session" log="$tmp/logs/$3.log"
@@ -62,12 +67,12 @@ export_timed() {
     local took
     took=$(sed -n 's/^instances: exported .* in \([0-9.]*\) s$/\1/p' "$log")
     if [ -n "$took" ] && [ "$(soxi -s "$out/$tag.wav" 2>/dev/null)" = "$((seconds * 48000))" ]; then
-      [ "$status" -eq 0 ] || host_crashes=$((host_crashes + 1))
+      [ "$status" -eq 0 ] || echo "$tag" >>"$crashes"
       rm -f "$out/$tag.wav"
       echo "$took"
       return 0
     fi
-    host_crashes=$((host_crashes + 1))
+    echo "$tag" >>"$crashes"
     echo "warning: $tag: attempt $attempt failed with status $status; the end of its log:" >&2
     tail -n 6 "$log" | sed 's/^/    /' >&2
   done
@@ -100,5 +105,6 @@ for format in "${formats[@]}"; do
   done
 done
 echo
+host_crashes=$(wc -l <"$crashes")
 [ "$host_crashes" -eq 0 ] || echo "ardour7-lua failed or crashed $host_crashes time(s) (see the warnings above); the figures are of complete exports."
 echo "Done in $(( $(date +%s) - started )) s."
