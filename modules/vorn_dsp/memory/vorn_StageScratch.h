@@ -85,6 +85,8 @@ private:
 template <typename FloatType>
 class ScratchPool
 {
+    struct Area;
+
 public:
     static constexpr int maxAreas = 16;
 
@@ -136,7 +138,7 @@ public:
 
     private:
         friend class ScratchPool;
-        explicit Loan (typename ScratchPool::Area* a) noexcept : area (a) {}
+        explicit Loan (Area* a) noexcept : area (a) {}
 
         void giveBack() noexcept
         {
@@ -144,7 +146,7 @@ public:
                 std::exchange (area, nullptr)->busy.store (false, std::memory_order_release);
         }
 
-        typename ScratchPool::Area* area = nullptr;
+        Area* area = nullptr;
     };
 
     /** Audio thread, never waits: the first free area of at least `floats`
