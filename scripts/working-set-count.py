@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Reads a valgrind lackey trace (--trace-mem=yes) of
+palimpsester_working_set_probe on stdin and prints the 64-byte lines of data
+that the first and the second instance's block touched: each block's lines
+(read, written, in all) and the second's lines that the first had not touched,
+which each further instance brings into the cache. A mark in the trace is
+four one-byte loads at offsets 0, 7, 13 and 29 of a 64-byte line."""
+import sys
+
+SIGNATURE = (0, 7, 13, 29)
+
+
+def main():
+    recent = []          # the last four one-byte loads, as addresses
+    marker_lines = set()
+    marks = 0
+    blocks = [None, None]  # per instance: (read lines, written lines)
+    current = None
+    for line in sys.stdin:
+        # Data accesses only: " L", " S" and " M" lines; instruction
+        # fetches ("I") and valgrind's own lines are passed over.
+        if len(line) < 4 or line[0] != " ":
+            continue
+        kind = line[1]
+        address, _, size = line[3:].strip().partition(",")
+        address = int(address, 16)
+        size = int(size)
+        if kind == "L" and size == 1:
+            recent = (recent + [address])[-4:]
+            if len(recent) == 4 and recent[0] % 64 == 0 and tuple(a - recent[0] for a in recent) == SIGNATURE:
+                marker_lines.add(recent[0] // 64)
+                if current is not None:
+                    blocks[marks // 2] = current
+                    current = None
+                else:
+                    current = (set(), set())
+                marks += 1
+                recent = []
+                continue
+        if current is None:
+            continue
+        first, last = address // 64, (address + max(1, size) - 1) // 64
+        for l in range(first, last + 1):
+            if kind in "LM":
+                current[0].add(l)
+            if kind in "SM":
+                current[1].add(l)
+    if marks != 4 or None in blocks:
+        sys.exit("working-set: the trace does not hold the four marks of the probe (%d found)" % marks)
+    # The marks' own accesses are not the blocks'.
+    blocks = [(r - marker_lines, w - marker_lines) for r, w in blocks]
+    lines = [r | w for r, w in blocks]
+    for i, (r, w) in enumerate(blocks):
+        print("instance %d: %d lines (%d kB): %d read, %d written" % (i + 1, len(lines[i]), len(lines[i]) * 64 // 1024, len(r), len(w)))
+    new = lines[1] - lines[0]
+    print("the second brings %d lines (%d kB) the first had not touched" % (len(new), len(new) * 64 // 1024))
+
+
+main()
