@@ -5,16 +5,74 @@
 // are processed, each between two marker reads that the script finds in the
 // trace. The script counts the 64-byte lines each block touched, and those
 // the second touched that the first had not: what each further instance
-// brings into the cache.
+// brings into the cache. The second instance's allocations (made while it
+// is built and prepared) are written to the file ALLOCATIONS, one
+// "ADDRESS SIZE" line each, so that the script can tell whose those lines are.
 //
-//   palimpsester_working_set_probe SETTING BUFFER
+//   palimpsester_working_set_probe SETTING BUFFER ALLOCATIONS
 //
 // SETTING names one of the benchmarks' settings (defaults, worstSeries, ...).
 #include "BenchSettings.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+
+namespace
+{
+struct Allocation
+{
+    const void* at;
+    std::size_t size;
+};
+
+// Filled by operator new while `recording`; never allocates itself.
+Allocation allocations[1 << 16];
+int allocationCount = 0;
+bool recording = false;
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    auto* memory = std::malloc (size > 0 ? size : 1);
+
+    if (memory == nullptr)
+        throw std::bad_alloc();
+
+    if (recording && allocationCount < (int) std::size (allocations))
+        allocations[allocationCount++] = { memory, size };
+
+    return memory;
+}
+
+namespace
+{
+/** Forgets a recorded allocation that is freed again. */
+void forget (const void* memory) noexcept
+{
+    if (recording)
+        for (int a = allocationCount; --a >= 0;)
+            if (allocations[a].at == memory && allocations[a].size > 0)
+            {
+                allocations[a].size = 0;
+                break;
+            }
+}
+} // namespace
+
+void operator delete (void* memory) noexcept
+{
+    forget (memory);
+    std::free (memory);
+}
+
+void operator delete (void* memory, std::size_t) noexcept
+{
+    forget (memory);
+    std::free (memory);
+}
 
 namespace
 {
@@ -33,9 +91,9 @@ void mark (int which)
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 4)
     {
-        std::fprintf (stderr, "usage: %s SETTING BUFFER\n", argv[0]);
+        std::fprintf (stderr, "usage: %s SETTING BUFFER ALLOCATIONS\n", argv[0]);
         return 2;
     }
 
@@ -60,10 +118,20 @@ int main (int argc, char** argv)
     juce::AudioBuffer<float> blocks[2];
     for (int i = 0; i < 2; ++i)
     {
+        recording = i == 1;
         instances[i] = std::make_unique<PluginProcessor>();
         bench_settings::apply (*instances[i], *setting);
         instances[i]->prepareToPlay (48000.0, buffer);
+        recording = false;
         blocks[i].setSize (2, buffer);
+    }
+
+    if (auto* file = std::fopen (argv[3], "w"))
+    {
+        for (int a = 0; a < allocationCount; ++a)
+            if (allocations[a].size > 0)
+                std::fprintf (file, "%p %zu\n", allocations[a].at, allocations[a].size);
+        std::fclose (file);
     }
 
     juce::Random random (1);

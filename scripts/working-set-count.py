@@ -3,8 +3,12 @@
 palimpsester_working_set_probe on stdin and prints the 64-byte lines of data
 that the first and the second instance's block touched: each block's lines
 (read, written, in all) and the second's lines that the first had not touched,
-which each further instance brings into the cache. A mark in the trace is
-four one-byte loads at offsets 0, 7, 13 and 29 of a 64-byte line."""
+which each further instance brings into the cache, by the size of the second
+instance's allocation they lie in (the probe's ALLOCATIONS file, the
+argument). A mark in the trace is four one-byte loads at offsets 0, 7, 13 and
+29 of a 64-byte line."""
+import bisect
+import collections
 import sys
 
 SIGNATURE = (0, 7, 13, 29)
@@ -54,6 +58,24 @@ def main():
         print("instance %d: %d lines (%d kB): %d read, %d written" % (i + 1, len(lines[i]), len(lines[i]) * 64 // 1024, len(r), len(w)))
     new = lines[1] - lines[0]
     print("the second brings %d lines (%d kB) the first had not touched" % (len(new), len(new) * 64 // 1024))
+
+    allocations = []
+    with open(sys.argv[1]) as listing:
+        for entry in listing:
+            address, size = entry.split()
+            allocations.append((int(address, 16), int(size)))
+    allocations.sort()
+    starts = [a for a, _ in allocations]
+    by_size = collections.Counter()
+    for line in new:
+        at = bisect.bisect_right(starts, line * 64 + 63) - 1
+        if at >= 0 and allocations[at][0] + allocations[at][1] > line * 64:
+            by_size[allocations[at][1]] += 1
+        else:
+            by_size[None] += 1
+    for size, count in sorted(by_size.items(), key=lambda item: -item[1])[:8]:
+        where = "elsewhere (no allocation of its own)" if size is None else "in allocations of %d bytes" % size
+        print("  %4d lines %s" % (count, where))
 
 
 main()

@@ -4,7 +4,8 @@
 # load and store, and prints per setting and buffer the 64-byte lines of data
 # that one instance's block read and wrote, and those that a second instance's
 # block touched beyond the first's (what every further instance a host runs
-# in turn brings into the cache). Settings: the defaults and the worst case
+# in turn brings into the cache, and in which of its allocations, by size,
+# those lie). Settings: the defaults and the worst case
 # in series; buffers of 64 and 512 samples. Takes a few minutes.
 #
 # Builds the probe in build/ (or $PALIMPSESTER_BUILD_DIR) when it is missing.
@@ -20,7 +21,9 @@ for setting in defaults worstSeries; do
     echo "== $setting, buffer $buffer"
     # The trace goes through a pipe: a whole run's trace would take
     # gigabytes on disk. The probe's own output goes to stderr.
-    valgrind --tool=lackey --trace-mem=yes --log-fd=9 "$probe" "$setting" "$buffer" 9>&1 1>&2 |
-      python3 "$root/scripts/working-set-count.py"
+    allocations=$(mktemp)
+    valgrind --tool=lackey --trace-mem=yes --log-fd=9 "$probe" "$setting" "$buffer" "$allocations" 9>&1 1>&2 |
+      python3 "$root/scripts/working-set-count.py" "$allocations"
+    rm -f "$allocations"
   done
 done
