@@ -96,6 +96,25 @@ void dropForeignExcess (const ModelTree& tree, juce::XmlElement& root)
     }
 }
 
+/** The root's children without an element other than "PARAM" whose "id"
+    names a parameter: the state tree finds a parameter's child by its id,
+    whatever the child's name, and would take that element for the
+    parameter, writing a value into it that it may have no room for. */
+void dropForeignElementsNamedAsParameters (const ModelTree& tree, juce::XmlElement& root)
+{
+    for (auto* child = root.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        const auto id = child->getStringAttribute (idAttribute.toString());
+
+        if (! child->hasTagName (paramType.toString()) && child->hasAttribute (idAttribute.toString())
+            && (tree.getParameter (id) != nullptr || tree.parameter (id) != nullptr))
+            root.removeChildElement (child, true);
+
+        child = next;
+    }
+}
+
 /** The root's children without a second "PARAM" child for a parameter
     that one names already. */
 void dropRepeatedParameters (juce::XmlElement& root)
@@ -240,6 +259,7 @@ juce::ValueTree read (const ModelTree& tree, const void* data, int sizeInBytes)
 
     xml->setTagName (treeIdentifier.toString());
     dropRepeatedParameters (*xml);
+    dropForeignElementsNamedAsParameters (tree, *xml);
     dropForeignExcess (tree, *xml);
     auto state = tree.withLiveIds (juce::ValueTree::fromXml (*xml));
     sanitiseParameterValues (tree, state);

@@ -498,6 +498,34 @@ TEST (StateDocument, AParameterWithAllTheAttributesItMayHoldStillReadsBackOnceWr
     EXPECT_EQ (stateOf (reopened), written);
 }
 
+/** An element named like a parameter but not one ("P.RAM" for "PARAM"):
+    the state tree finds a parameter's child by its id, whatever the child's
+    name, so it would take the element for the parameter and write the
+    value into it, one attribute more than it may hold, once the value has
+    moved since. Such an element is dropped, and the parameter restored at
+    its default. */
+TEST (StateDocument, AnElementNamedAsAParameterIsNotTakenForIt)
+{
+    juce::String attributes;
+    for (int i = 0; i < 63; ++i)
+        attributes << " a" << i << "=\"1\"";
+
+    PluginProcessor processor;
+    const auto moved = blockWithText ("<Pl11><PARAM id=\"Tone\" value=\"20\"/></Pl11>");
+    ASSERT_TRUE (processor.setFromStateData (moved.getData(), (int) moved.getSize()));
+
+    const auto block = blockWithText ("<Pl11><P.RAM id=\"Tone\"" + attributes + "/><PARAM id=\"1- Seg Mix\" value=\"40\"/></Pl11>");
+    ASSERT_TRUE (processor.setFromStateData (block.getData(), (int) block.getSize()));
+    EXPECT_FLOAT_EQ (plainValue (processor, "Tone"), 75.0f);
+
+    const auto written = stateOf (processor);
+    EXPECT_FALSE (xmlTextOf (written).contains ("P.RAM"));
+    PluginProcessor reopened;
+    ASSERT_TRUE (reopened.setFromStateData (written.getData(), (int) written.getSize()));
+    EXPECT_FLOAT_EQ (plainValue (reopened, "1- Seg Mix"), 40.0f);
+    EXPECT_FLOAT_EQ (plainValue (reopened, "Tone"), 75.0f);
+}
+
 /** Every shape the reader accepts is written back in a form it accepts,
     giving the same document again. */
 TEST (StateDocument, EveryAcceptedShapeIsWrittenBackReadably)
