@@ -32,20 +32,12 @@ end
 local script_dir = debug.getinfo (1, "S").source:match ("^@(.*)/[^/]*$") or "."
 local new_plugin = dofile (script_dir .. "/new-plugin.lua")
 local apply_setting = dofile (script_dir .. "/settings.lua")
+local dummy_session = dofile (script_dir .. "/dummy-session.lua")
 
 ---------------------------------------------------------------------------
 -- The session, on the Dummy backend with the requested buffer size.
-ARDOUR.config ():set_hide_dummy_backend (false)
-if not AudioEngine:set_backend ("None (Dummy)", "", "") then fail ("no Dummy backend") end
-if AudioEngine:set_buffer_size (buffer) ~= 0 then fail ("cannot set buffer size " .. buffer) end
-local name = session_dir:match ("([^/]+)/*$")
-if not load_session (session_dir, name) then fail ("cannot load session " .. session_dir) end
-if Session:get_block_size () ~= buffer then
-	fail (string.format ("the engine runs %d-sample buffers, not %d", Session:get_block_size (), buffer))
-end
-local route = Session:route_by_name ("Test")
-if route:isnil () or route:to_track ():playlist ():n_regions () ~= 1 then fail ("no track with one region") end
-local track = route:to_track ()
+dummy_session.open (session_dir, fail, { buffer = buffer })
+local track = dummy_session.test_track (fail)
 local master_in = Session:master_out ():input ()
 for c = 0, 1 do
 	if not track:output ():audio (c):connected_to (master_in:audio (c):name ()) then

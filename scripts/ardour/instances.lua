@@ -28,20 +28,12 @@ end
 local script_dir = debug.getinfo (1, "S").source:match ("^@(.*)/[^/]*$") or "."
 local new_plugin = dofile (script_dir .. "/new-plugin.lua")
 local apply_setting = dofile (script_dir .. "/settings.lua")
+local dummy_session = dofile (script_dir .. "/dummy-session.lua")
 
-ARDOUR.config ():set_hide_dummy_backend (false)
-if not AudioEngine:set_backend ("None (Dummy)", "", "") then fail ("no Dummy backend") end
-if AudioEngine:set_buffer_size (buffer) ~= 0 then fail ("cannot set buffer size " .. buffer) end
-local name = session_dir:match ("([^/]+)/*$")
-if not load_session (session_dir, name) then fail ("cannot load session " .. session_dir) end
-if Session:get_block_size () ~= buffer then
-	fail (string.format ("the engine runs %d-sample buffers, not %d", Session:get_block_size (), buffer))
-end
-
-local first = Session:route_by_name ("Test")
-if first:isnil () or first:to_track ():playlist ():n_regions () ~= 1 then fail ("no track with one region") end
+dummy_session.open (session_dir, fail, { buffer = buffer })
+local first = dummy_session.test_track (fail)
 local region
-for r in first:to_track ():playlist ():region_list ():iter () do region = r end
+for r in first:playlist ():region_list ():iter () do region = r end
 if (region:position () + region:length ()):samples () < seconds * RATE then
 	fail ("the test signal is shorter than " .. seconds .. " s")
 end
@@ -49,7 +41,7 @@ end
 ---------------------------------------------------------------------------
 -- The other tracks, each with a copy of the test signal's region, their
 -- outputs on the master bus.
-local tracks = { first:to_track () }
+local tracks = { first }
 if num_tracks > 1 then
 	local added = Session:new_audio_track (2, 2, nil, num_tracks - 1, "Copy", ARDOUR.PresentationInfo.max_order,
 	                                       ARDOUR.TrackMode.Normal, false)

@@ -56,15 +56,9 @@ end
 
 ---------------------------------------------------------------------------
 -- The session and its track.
-ARDOUR.config ():set_hide_dummy_backend (false)
-if not AudioEngine:set_backend ("None (Dummy)", "", "") then fail ("no Dummy backend") end
-if AudioEngine:set_buffer_size (buffer) ~= 0 then fail ("cannot set buffer size " .. buffer) end
-
+local script_dir = debug.getinfo (1, "S").source:match ("^@(.*)/[^/]*$") or "."
+dofile (script_dir .. "/dummy-session.lua").open (session_dir, fail, { buffer = buffer, create_rate = RATE })
 local name = session_dir:match ("([^/]+)/*$")
-if not create_session (session_dir, name, RATE) then fail ("cannot create session " .. session_dir) end
-if Session:get_block_size () ~= buffer then
-	fail (string.format ("the engine runs %d-sample buffers, not %d", Session:get_block_size (), buffer))
-end
 local tracks = Session:new_audio_track (2, 2, nil, 1, "Test", ARDOUR.PresentationInfo.max_order,
                                         ARDOUR.TrackMode.Normal, false)
 if tracks:size () ~= 1 then fail ("cannot add a track") end

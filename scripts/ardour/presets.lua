@@ -30,11 +30,9 @@ local script_dir = debug.getinfo (1, "S").source:match ("^@(.*)/[^/]*$") or "."
 local parameters = dofile (script_dir .. "/parameters.lua")
 local new_plugin = dofile (script_dir .. "/new-plugin.lua")
 local find_control = dofile (script_dir .. "/find-control.lua")
+local dummy_session = dofile (script_dir .. "/dummy-session.lua")
 
-ARDOUR.config ():set_hide_dummy_backend (false)
-if not AudioEngine:set_backend ("None (Dummy)", "", "") then fail ("no Dummy backend") end
-local name = session_dir:match ("([^/]+)/*$")
-if not create_session (session_dir, name, 48000) then fail ("cannot create session " .. session_dir) end
+dummy_session.open (session_dir, fail, { create_rate = 48000 })
 local tracks = Session:new_audio_track (2, 2, nil, 1, "Test", ARDOUR.PresentationInfo.max_order,
                                         ARDOUR.TrackMode.Normal, false)
 if tracks:size () ~= 1 then fail ("cannot add a track") end

@@ -16,10 +16,9 @@ end
 local script_dir = debug.getinfo (1, "S").source:match ("^@(.*)/[^/]*$") or "."
 local parameters = dofile (script_dir .. "/parameters.lua")
 local find_control = dofile (script_dir .. "/find-control.lua")
+local dummy_session = dofile (script_dir .. "/dummy-session.lua")
 
-ARDOUR.config ():set_hide_dummy_backend (false)
-if not AudioEngine:set_backend ("None (Dummy)", "", "") then fail ("no Dummy backend") end
-if not load_session (session_dir, session_name) then fail ("cannot open " .. session_dir) end
+dummy_session.open (session_dir, fail, { name = session_name })
 
 local route = Session:route_by_name ("Test")
 if route:isnil () then fail ("no track Test") end

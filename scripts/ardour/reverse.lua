@@ -33,18 +33,14 @@ end
 local script_dir = debug.getinfo (1, "S").source:match ("^@(.*)/[^/]*$") or "."
 local new_plugin = dofile (script_dir .. "/new-plugin.lua")
 local apply_setting = dofile (script_dir .. "/settings.lua")
+local dummy_session = dofile (script_dir .. "/dummy-session.lua")
 local CAPTURE = "Palimpsester check capture"
 local HEADER = 8 -- as in capture-dsp.lua
 
 ---------------------------------------------------------------------------
 -- The session, on the Dummy backend, which runs in real time.
-ARDOUR.config ():set_hide_dummy_backend (false)
-if not AudioEngine:set_backend ("None (Dummy)", "", "") then fail ("no Dummy backend") end
-local name = session_dir:match ("([^/]+)/*$")
-if not load_session (session_dir, name) then fail ("cannot load session " .. session_dir) end
-local route = Session:route_by_name ("Test")
-if route:isnil () or route:to_track ():playlist ():n_regions () ~= 1 then fail ("no track with one region") end
-local track = route:to_track ()
+dummy_session.open (session_dir, fail)
+local track = dummy_session.test_track (fail)
 local region = nil
 for r in track:playlist ():region_list ():iter () do region = r end
 
