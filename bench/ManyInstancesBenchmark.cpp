@@ -12,6 +12,7 @@
 //   heap_kB_per_instance the memory an instance allocates for its lifetime
 //                        (construction and prepare): the upper bound of
 //                        what its blocks can touch
+#include "AllocationHooks.h"
 #include "BenchSettings.h"
 #include "BenchmarkMain.h"
 
@@ -23,32 +24,14 @@
 
 namespace
 {
+// What is allocated while the first instance is made and prepared.
 std::atomic<std::size_t> allocatedBytes { 0 };
-std::atomic<bool> counting { false };
+
+void countAllocation (void*, std::size_t size)
+{
+    allocatedBytes.fetch_add (size, std::memory_order_relaxed);
+}
 } // namespace
-
-// Counts what is allocated while `counting` is set; everything else goes
-// through unchanged.
-void* operator new (std::size_t size)
-{
-    if (counting.load (std::memory_order_relaxed))
-        allocatedBytes.fetch_add (size, std::memory_order_relaxed);
-
-    if (auto* memory = std::malloc (size > 0 ? size : 1))
-        return memory;
-
-    throw std::bad_alloc();
-}
-
-void operator delete (void* memory) noexcept
-{
-    std::free (memory);
-}
-
-void operator delete (void* memory, std::size_t) noexcept
-{
-    std::free (memory);
-}
 
 namespace
 {
@@ -115,9 +98,9 @@ void manyInstances (benchmark::State& state, const bench_settings::Setting& sett
 
     std::vector<Track> tracks;
     allocatedBytes = 0;
-    counting = true;
+    allocation_hooks::allocated = &countAllocation;
     tracks.push_back (makeTrack (setting, blockSize, 1));
-    counting = false;
+    allocation_hooks::allocated = nullptr;
     const auto heapBytes = allocatedBytes.load();
 
     for (int i = 1; i < instances; ++i)

@@ -12,6 +12,7 @@
 //   palimpsester_working_set_probe SETTING BUFFER ALLOCATIONS
 //
 // SETTING names one of the benchmarks' settings (defaults, worstSeries, ...).
+#include "AllocationHooks.h"
 #include "BenchSettings.h"
 
 #include <cstdio>
@@ -28,51 +29,28 @@ struct Allocation
     std::size_t size;
 };
 
-// Filled by operator new while `recording`; never allocates itself.
+// The second instance's allocations, recorded by the hooks below while it
+// is made and prepared; recording never allocates itself.
 Allocation allocations[1 << 16];
 int allocationCount = 0;
-bool recording = false;
-} // namespace
 
-void* operator new (std::size_t size)
+void record (void* memory, std::size_t size)
 {
-    auto* memory = std::malloc (size > 0 ? size : 1);
-
-    if (memory == nullptr)
-        throw std::bad_alloc();
-
-    if (recording && allocationCount < (int) std::size (allocations))
+    if (allocationCount < (int) std::size (allocations))
         allocations[allocationCount++] = { memory, size };
-
-    return memory;
 }
 
-namespace
-{
 /** Forgets a recorded allocation that is freed again. */
-void forget (const void* memory) noexcept
+void forget (void* memory)
 {
-    if (recording)
-        for (int a = allocationCount; --a >= 0;)
-            if (allocations[a].at == memory && allocations[a].size > 0)
-            {
-                allocations[a].size = 0;
-                break;
-            }
+    for (int a = allocationCount; --a >= 0;)
+        if (allocations[a].at == memory && allocations[a].size > 0)
+        {
+            allocations[a].size = 0;
+            break;
+        }
 }
 } // namespace
-
-void operator delete (void* memory) noexcept
-{
-    forget (memory);
-    std::free (memory);
-}
-
-void operator delete (void* memory, std::size_t) noexcept
-{
-    forget (memory);
-    std::free (memory);
-}
 
 namespace
 {
@@ -118,11 +96,17 @@ int main (int argc, char** argv)
     juce::AudioBuffer<float> blocks[2];
     for (int i = 0; i < 2; ++i)
     {
-        recording = i == 1;
+        if (i == 1)
+        {
+            allocation_hooks::allocated = &record;
+            allocation_hooks::freed = &forget;
+        }
+
         instances[i] = std::make_unique<PluginProcessor>();
         bench_settings::apply (*instances[i], *setting);
         instances[i]->prepareToPlay (48000.0, buffer);
-        recording = false;
+        allocation_hooks::allocated = nullptr;
+        allocation_hooks::freed = nullptr;
         blocks[i].setSize (2, buffer);
     }
 
