@@ -6,9 +6,10 @@
 //   instance_realtime_x  seconds of audio one instance processes per second
 //                        of CPU, with all N running
 //   vs_one_instance      the cost of one instance among N against that of
-//                        the first instance alone, measured in the same run
-//                        just before (1.0: no extra cost per instance;
-//                        above: each instance costs more when many run)
+//                        the first instance alone, measured in turns of
+//                        short slices, the median of each slice's ratio
+//                        (1.0: no extra cost per instance; above: each
+//                        instance costs more when many run)
 //   heap_kB_per_instance the memory an instance allocates for its lifetime
 //                        (construction and prepare): the upper bound of
 //                        what its blocks can touch
@@ -16,6 +17,7 @@
 #include "BenchSettings.h"
 #include "BenchmarkMain.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -75,17 +77,30 @@ Track makeTrack (const bench_settings::Setting& setting, int blockSize, int seed
     return track;
 }
 
-/** Seconds of CPU per block and instance over `blocks` host blocks. */
-double secondsPerInstanceBlock (std::vector<Track>& tracks, int blockSize, int blocks, juce::MidiBuffer& midi)
+/** Seconds per block and instance of host blocks played in turn for at
+    least `seconds` (whole blocks). */
+double secondsPerInstanceBlock (std::vector<Track*>& tracks, int blockSize, double seconds, juce::MidiBuffer& midi)
 {
     const auto start = std::chrono::steady_clock::now();
+    std::int64_t blocks = 0;
+    double elapsed = 0;
 
-    for (int b = 0; b < blocks; ++b)
-        for (auto& track : tracks)
-            track.process (blockSize, midi);
+    while (elapsed < seconds)
+    {
+        for (auto* track : tracks)
+            track->process (blockSize, midi);
 
-    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    return seconds / (double) (blocks * (int) tracks.size());
+        ++blocks;
+        elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+
+    return elapsed / (double) (blocks * (std::int64_t) tracks.size());
+}
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 void manyInstances (benchmark::State& state, const bench_settings::Setting& setting)
@@ -106,26 +121,31 @@ void manyInstances (benchmark::State& state, const bench_settings::Setting& sett
     for (int i = 1; i < instances; ++i)
         tracks.push_back (makeTrack (setting, blockSize, i + 1));
 
-    // The first instance alone, warm, then all of them.
-    const auto blocksAlone = std::max (100, (int) (0.5 / blockSeconds));
-    std::vector<Track> alone;
-    alone.push_back (std::move (tracks.front()));
-    secondsPerInstanceBlock (alone, blockSize, blocksAlone / 4, midi);
-    const auto aloneSeconds = secondsPerInstanceBlock (alone, blockSize, blocksAlone, midi);
-    tracks.front() = std::move (alone.front());
+    std::vector<Track*> all, alone { &tracks.front() };
+    for (auto& track : tracks)
+        all.push_back (&track);
 
-    double total = 0;
-    std::int64_t measured = 0;
+    // Slices of the first instance alone and of all of them take turns,
+    // and each slice of all is set against the slices alone on either side:
+    // the machine's speed drifts by 5 to 20 % from one second to the next
+    // (a virtual machine), which would land in a ratio of two measurements
+    // made seconds apart, but cancels in one of neighbours.
+    constexpr double aloneSeconds = 0.005, allSeconds = 0.02;
+    secondsPerInstanceBlock (all, blockSize, allSeconds, midi);
+    auto aloneBefore = secondsPerInstanceBlock (alone, blockSize, aloneSeconds, midi);
+    std::vector<double> perInstanceBlock, ratios;
 
     for (auto _ : state)
     {
-        total += secondsPerInstanceBlock (tracks, blockSize, 1, midi);
-        ++measured;
+        const auto inTurn = secondsPerInstanceBlock (all, blockSize, allSeconds, midi);
+        const auto aloneAfter = secondsPerInstanceBlock (alone, blockSize, aloneSeconds, midi);
+        perInstanceBlock.push_back (inTurn);
+        ratios.push_back (inTurn / (0.5 * (aloneBefore + aloneAfter)));
+        aloneBefore = aloneAfter;
     }
 
-    const auto perInstanceBlock = total / (double) std::max<std::int64_t> (1, measured);
-    state.counters["instance_realtime_x"] = blockSeconds / perInstanceBlock;
-    state.counters["vs_one_instance"] = perInstanceBlock / aloneSeconds;
+    state.counters["instance_realtime_x"] = blockSeconds / median (perInstanceBlock);
+    state.counters["vs_one_instance"] = median (ratios);
     state.counters["heap_kB_per_instance"] = (double) heapBytes / 1024.0;
 }
 
