@@ -6,6 +6,8 @@
 // arithmetic in a different order of work; the tests hold the two bit for
 // bit together.
 
+#include "LagrangeInterpolator.h"
+
 #include <vorn_dsp/vorn_dsp.h>
 
 namespace reference

@@ -213,9 +213,6 @@ public:
     int stepsLeft() const noexcept { return stepsRemaining; }
     int stepsPerRamp() const noexcept { return rampLength; }
 
-    std::string name = "Value";
-    std::string postfix;
-
 protected:
     virtual FloatType trackingValue (FloatType x) { return x; }
     virtual void _reset() {}
@@ -461,6 +458,13 @@ private:
             queue.push_back (value);
     }
 
+    // What a block reads of a setting at rest, first and together (see
+    // isSettled): a host runs many instances in turn, and each brings the
+    // lines its block touches into the cache again.
+    std::atomic<bool> settled { false };
+    std::atomic<FloatType> settledValue { 0 };
+    std::atomic<FloatType> tracked { 0 };
+
     std::atomic<bool> valueBusy { false };
     int valueWaitMs = 1;      // not read: no writer blocks on `valueBusy`, a busy one parks its value
     bool queueActive = false; // written with the queue's state; nothing reads it
@@ -471,7 +475,6 @@ private:
     FloatType sampleRate = 44100;
     int rampLength = 3308;
     int stepsRemaining = 0;
-    std::atomic<FloatType> tracked { 0 };
     std::atomic<bool> queueBusy { false };
     int queueWaitMs = 1;
     std::vector<FloatType> queue;
@@ -483,9 +486,10 @@ private:
     std::atomic<FloatType> parkedRate { 0 };
     std::atomic<bool> resetParked { false };
 
-    // At rest at `settledValue`, with nothing waiting; see isSettled.
-    std::atomic<bool> settled { false };
-    std::atomic<FloatType> settledValue { 0 };
+public:
+    // The label's parts, read only to compose label texts.
+    std::string name = "Value";
+    std::string postfix;
 };
 
 /** A ramped percentage whose tracked value is a fraction (100 % reads 1). */

@@ -132,7 +132,7 @@ public:
     int numChannels = 0;
     FloatType coeffs[5] { 1, 0, 0, 0, 0 };
     FloatType appliedFrequency = 1000, appliedQ = 1, appliedGain = 0;
-    std::vector<FloatType> z1, z2;
+    PerChannel<FloatType> z1, z2;
     bool active = true;
 
 protected:
@@ -149,8 +149,8 @@ protected:
     void _prepare (const dsp::ProcessSpec& setup) override
     {
         numChannels = (int) setup.numChannels;
-        z1.resize ((size_t) numChannels, FloatType (0));
-        z2.resize ((size_t) numChannels, FloatType (0));
+        z1.assign (numChannels, FloatType (0));
+        z2.assign (numChannels, FloatType (0));
 
         for (auto* argument : { &frequency, &q, &gain })
             argument->setQueueSize ((int) setup.maximumBlockSize);

@@ -10,7 +10,7 @@ template <typename FloatType>
 struct CircularBuffer
 {
     std::vector<FloatType> data;
-    std::vector<int> positions;
+    PerChannel<int> positions;
     int numChannels = 0;
     int size = 0;
     int mask = 0;
@@ -26,7 +26,7 @@ struct CircularBuffer
             mask = (int) nextPowerOfTwo (jmax (2, numChannels * size)) - 1;
         }
 
-        positions.resize ((size_t) jmax (0, numChannels));
+        positions.assign (numChannels, 0);
         for (int c = 0; c < numChannels; ++c)
             positions[(size_t) c] = c * size;
 
@@ -107,7 +107,7 @@ template <typename FloatType>
 struct CircularBufferQueue
 {
     CircularBuffer<FloatType> buffer;
-    std::vector<int> available;
+    PerChannel<int> available;
     int numChannels = 0;
     int capacity = 0;
 
@@ -120,7 +120,7 @@ struct CircularBufferQueue
         buffer.reset (numChannels, capacity);
 
         const auto waiting = jmax (0, jmin (capacity, prefill));
-        available.assign ((size_t) jmax (0, numChannels), waiting);
+        available.assign (numChannels, waiting);
 
         // The ring is all zeros after its reset: writing the silence only
         // moves the write positions.
@@ -171,6 +171,46 @@ struct CircularBufferQueue
     {
         auto& count = available[(size_t) channel];
         count = jmax (count - k, 0);
+    }
+
+    /** Moves every channel's unread samples back to the start of its span
+        (where it begins writing after a reset), so that the next samples go
+        where the last ones went instead of moving on through the whole ring.
+        A queue that is mostly read soon after it is written so keeps working
+        in a few lines, which stay in the cache while a host runs many
+        instances in turn, where the moving ring would touch lines last used
+        a whole round of the ring before. What the queue holds and gives is
+        the same either way; the move is left out unless all channels hold
+        the same count and stand in step, each run in one piece. */
+    void rewind() noexcept
+    {
+        if (numChannels <= 0)
+            return;
+
+        const auto count = available[0];
+        const auto newest = buffer.positions[0];
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto start = c * capacity;
+
+            if (available[(size_t) c] != count || buffer.positions[(size_t) c] != ((newest + start) & buffer.mask)
+                || buffer.positions[(size_t) c] - count + 1 < start)
+                return;
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& position = buffer.positions[(size_t) c];
+            auto* data = buffer.data.data();
+            const auto start = c * capacity;
+            const auto oldest = position - count + 1;
+
+            if (oldest > start)
+                std::copy (data + oldest, data + oldest + count, data + start);
+
+            position = (start + count - 1) & buffer.mask;
+        }
     }
 };
 

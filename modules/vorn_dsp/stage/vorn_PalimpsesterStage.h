@@ -78,6 +78,22 @@ public:
     using InputBlock = dsp::AudioBlock<const FloatType>;
     using OutputBlock = dsp::AudioBlock<FloatType>;
 
+private:
+    // What every block reads, first and together: a host runs many
+    // instances in turn, and each brings the lines its block touches into
+    // the cache again.
+    int numChannels = 0;
+    bool fresh = true;
+    FloatType sampleRate = 44100;
+    FloatType segmentSeconds = (FloatType) 0.00005;
+    CircularBufferQueue<FloatType> inputQueue;
+    CircularBufferQueue<FloatType> outputQueue;
+    /** Per channel, the point each resampling starts its next batch from
+        (its p0): the captured sample taken out last, and the segment value
+        the return resampling ended on. */
+    PerChannel<FloatType> segmentsStartFrom, audioStartsFrom;
+
+public:
     // The label texts users see are the plug-in's (its parameter table),
     // not the effect's.
     PalimpsesterStage() = default;
@@ -92,7 +108,8 @@ public:
         segmentSize.setQueueSize (1);
         mix.setQueueSize (latency + 1);
         toneFilter.prepare (setup);
-        interpolators.assign ((size_t) (2 * numChannels), LagrangeInterpolator_4Points<FloatType>());
+        segmentsStartFrom.assign (numChannels, 0);
+        audioStartsFrom.assign (numChannels, 0);
     }
 
     /** Restarts the stage with a latency of `latency` samples of silence. */
@@ -106,9 +123,8 @@ public:
         blockOfWaiting.assign ((size_t) latency + 1, -1);
         waitingAtBlock.assign ((size_t) latency + 2, 0);
         fresh = true;
-
-        for (auto& interpolator : interpolators)
-            interpolator = {};
+        std::fill (segmentsStartFrom.begin(), segmentsStartFrom.end(), FloatType (0));
+        std::fill (audioStartsFrom.begin(), audioStartsFrom.end(), FloatType (0));
 
         toneFilter.reset();
     }
@@ -274,15 +290,6 @@ public:
     int waitingToDeliver() const noexcept { return outputQueue.available[0]; }
 
 private:
-    int numChannels = 0;
-    FloatType sampleRate = 44100;
-    FloatType segmentSeconds = (FloatType) 0.00005;
-    CircularBufferQueue<FloatType> inputQueue;
-    CircularBufferQueue<FloatType> outputQueue;
-    /** Per channel: [c] resamples to the segment grid, [numChannels + c]
-        back. Only their p1, which starts the next batch, is carried. */
-    std::vector<LagrangeInterpolator_4Points<FloatType>> interpolators;
-    bool fresh = true;
     /** The queues hold `latency` samples of silence, `waiting` of them in
         the input queue, still to be resampled. */
     void fillQueues (int latency, int waiting)
@@ -319,6 +326,8 @@ private:
         // on positions.
         for (int c = 0; c < numChannels; c += 2)
             T = resampleToSegments (c, jmin (2, numChannels - c), scratch, L, M);
+
+        inputQueue.rewind();
 
         // The segment length is read after the batch's T steps, the mix
         // step by step, since groups later in the batch take later steps.
@@ -406,8 +415,7 @@ private:
         for (int j = 0; j < count; ++j)
         {
             // The sample taken out last becomes the next batch's p0.
-            const auto* p = points[j];
-            interpolators[(size_t) (first + j)].start (p[T - 1], p[T], p[T + 1], p[T + 2]);
+            segmentsStartFrom[(size_t) (first + j)] = points[j][T];
             inputQueue.discard (first + j, T);
         }
 
@@ -420,7 +428,7 @@ private:
     {
         const auto available = inputQueue.available[(size_t) c];
 
-        points[0] = fresh ? FloatType (0) : interpolators[(size_t) c].point (1);
+        points[0] = fresh ? FloatType (0) : segmentsStartFrom[(size_t) c];
         inputQueue.buffer.read (c, available - 1, points + 1, available);
         points[available + 1] = points[available + 2] = points[available];
         return points;
@@ -488,7 +496,7 @@ private:
         {
             const auto c = first + j;
             auto* framed = segmentValues (scratch, c) - 1;
-            framed[0] = fresh ? FloatType (0) : interpolators[(size_t) (numChannels + c)].point (1);
+            framed[0] = fresh ? FloatType (0) : audioStartsFrom[(size_t) c];
             framed[M + 1] = framed[M];
             values[j] = framed;
 
@@ -509,7 +517,7 @@ private:
         for (int j = 0; j < count; ++j)
         {
             const auto c = first + j;
-            interpolators[(size_t) (numChannels + c)].start (0, lastP1[j], 0, 0);
+            audioStartsFrom[(size_t) c] = lastP1[j];
 
             if (inPlace[j])
             {

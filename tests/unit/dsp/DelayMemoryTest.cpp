@@ -1,9 +1,11 @@
+#include "../../support/LagrangeInterpolator.h"
 #include <vorn_dsp/vorn_dsp.h>
 #include <gtest/gtest.h>
 
 namespace
 {
 using namespace juce::vorn_dsp;
+using reference::LagrangeInterpolator_4Points;
 
 TEST (CircularBuffer, ResetSizesARingOfAPowerOfTwo)
 {
@@ -82,6 +84,73 @@ TEST (CircularBufferQueue, OverfullPushKeepsTheNewestCapacity)
 
     queue.discard (0, 5);
     EXPECT_EQ (queue.available[0], 0);
+}
+
+TEST (CircularBufferQueue, RewindingKeepsWhatItGivesAndWritesWhereItWroteBefore)
+{
+    // One, two and three channels: with three, the positions and counts lie
+    // on the heap instead of inside the queue.
+    for (int channels : { 1, 2, 3 })
+    {
+        SCOPED_TRACE (channels);
+        CircularBufferQueue<float> rewound, moving;
+        rewound.reset (channels, 10, 3);
+        moving.reset (channels, 10, 3);
+
+        float next = 1;
+        int round = 0;
+
+        for (int pops : { 6, 2, 5, 6, 0, 7, 3, 6, 1, 6, 6, 4 })
+        {
+            std::vector<float> block (4);
+            for (auto& x : block)
+                x = next++;
+
+            for (int c = 0; c < channels; ++c)
+            {
+                rewound.push (c, block.data(), 4);
+                moving.push (c, block.data(), 4);
+
+                const auto n = std::min (pops, moving.available[(size_t) c]);
+                std::vector<float> fromRewound ((size_t) n), fromMoving ((size_t) n);
+                rewound.pop (c, fromRewound.data(), n);
+                moving.pop (c, fromMoving.data(), n);
+                EXPECT_EQ (fromRewound, fromMoving) << "round " << round;
+            }
+
+            rewound.rewind();
+
+            // The unread samples start their channel's span; the next one
+            // follows them.
+            for (int c = 0; c < channels; ++c)
+            {
+                EXPECT_EQ (rewound.available[(size_t) c], moving.available[(size_t) c]);
+                EXPECT_EQ (rewound.reserve (c, 1), rewound.buffer.data.data() + c * 10 + rewound.available[(size_t) c]);
+            }
+
+            ++round;
+        }
+    }
+}
+
+TEST (CircularBufferQueue, RewindingLeavesChannelsOutOfStepWhereTheyAre)
+{
+    CircularBufferQueue<float> queue;
+    queue.reset (2, 10, 0);
+
+    const std::vector<float> block { 1, 2, 3, 4, 5, 6 };
+    queue.push (0, block.data(), 6);
+    queue.push (1, block.data(), 6);
+    queue.discard (0, 4);
+    queue.discard (1, 4);
+    queue.push (0, block.data(), 2); // the second channel missed a block
+
+    const auto positions = std::vector<int> (queue.buffer.positions.begin(), queue.buffer.positions.end());
+    const auto ring = queue.buffer.data;
+    queue.rewind();
+
+    EXPECT_EQ (queue.buffer.positions, positions);
+    EXPECT_EQ (queue.buffer.data, ring);
 }
 
 TEST (LagrangeInterpolator, ReproducesStraightLinesAndCubics)

@@ -1,7 +1,15 @@
 #pragma once
 
-namespace juce::vorn_dsp
+// The rotating four-point interpolator of the literal rendering (see
+// ReferenceStage.h). The library's stage carries only the point each batch
+// starts from, and computes the cubics in its kernels.
+
+#include <vorn_dsp/vorn_dsp.h>
+
+namespace reference
 {
+using juce::int64;
+using juce::vorn_dsp::Cubic;
 
 /** A four-point interpolator over a stream of points, kept in rotating
     slots: `order` names the slot of p0 (oldest) to p3 (newest). The cubic
@@ -54,4 +62,4 @@ private:
     }
 };
 
-} // namespace juce::vorn_dsp
+} // namespace reference
