@@ -1,13 +1,16 @@
 // What one instance touches in one host block, for scripts/working-set.sh,
 // which runs this under valgrind's lackey (every load and store traced).
 // Two instances in one setting are prepared and run in turn for a while, as
-// a host runs its tracks; then one block of the first and one of the second
-// are processed, each between two marker reads that the script finds in the
-// trace. The script counts the 64-byte lines each block touched, and those
-// the second touched that the first had not: what each further instance
-// brings into the cache. The second instance's allocations (made while it
-// is built and prepared) are written to the file ALLOCATIONS, one
-// "ADDRESS SIZE" line each, so that the script can tell whose those lines are.
+// a host runs its tracks; then two more rounds of a block of the first and
+// one of the second are processed, each block between two marker reads that
+// the script finds in the trace. The script counts the 64-byte lines each
+// block of the last round touched; those the second touched that the first
+// had not: what each further instance brings into the cache; and those the
+// second touched that its own block of the round before had not: what comes
+// from further away than a cache that holds one round of all instances.
+// The second instance's allocations (made while it is built and prepared)
+// are written to the file ALLOCATIONS, one "ADDRESS SIZE" line each, so
+// that the script can tell whose those lines are.
 //
 //   palimpsester_working_set_probe SETTING BUFFER ALLOCATIONS
 //
@@ -54,11 +57,11 @@ void forget (void* memory)
 
 namespace
 {
-// Four markers, each on a line of its own. A mark is four one-byte reads
+// Eight markers, each on a line of its own. A mark is four one-byte reads
 // at offsets 0, 7, 13 and 29 of its line, a pattern the script recognises;
 // their sum is stored in the line, since valgrind drops loads whose values
 // go unused.
-alignas (64) volatile char markers[4][64];
+alignas (64) volatile char markers[8][64];
 
 void mark (int which)
 {
@@ -126,7 +129,8 @@ int main (int argc, char** argv)
                 blocks[i].setSample (c, s, random.nextFloat() - 0.5f);
     };
 
-    // A quarter of a second in turn, then one block each between markers.
+    // A quarter of a second in turn, then two rounds of one block each
+    // between markers.
     for (int b = 0; b < 12000 / buffer + 1; ++b)
         for (int i = 0; i < 2; ++i)
         {
@@ -134,13 +138,15 @@ int main (int argc, char** argv)
             instances[i]->processBlock (blocks[i], midi);
         }
 
-    for (int i = 0; i < 2; ++i)
-    {
-        fill (i);
-        mark (2 * i);
-        instances[i]->processBlock (blocks[i], midi);
-        mark (2 * i + 1);
-    }
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto block = 2 * round + i;
+            fill (i);
+            mark (2 * block);
+            instances[i]->processBlock (blocks[i], midi);
+            mark (2 * block + 1);
+        }
 
     dataRoot.deleteRecursively();
     return 0;

@@ -2,11 +2,14 @@
 # Counts what one instance touches in a host block: runs
 # palimpsester_working_set_probe under valgrind's lackey, which traces every
 # load and store, and prints per setting and buffer the 64-byte lines of data
-# that one instance's block read and wrote, and those that a second instance's
+# that one instance's block read and wrote; those that a second instance's
 # block touched beyond the first's (what every further instance a host runs
-# in turn brings into the cache, and in which of its allocations, by size,
-# those lie). Settings: the defaults and the worst case
-# in series; buffers of 64 and 512 samples. Takes a few minutes.
+# in turn brings into the cache); and those the second's block touched that
+# its own block of the round before had not (what comes from further away
+# than a cache holding one round of all instances). Both are sorted by the
+# size of the instance's allocation they lie in. Settings: the defaults and
+# the worst case in series; buffers of 64 and 512 samples. Takes a few
+# minutes.
 #
 # Builds the probe in build/ (or $PALIMPSESTER_BUILD_DIR) when it is missing.
 set -euo pipefail
